@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/dsp/DiodeParams.h"
+#include "engine/dsp/OnePole.h"
+
+#include <vector>
+
+namespace tallowfen
+{
+
+// Combined transfer curve of one clipper over inputs -5..+5 V (1100 entries). Immutable once
+// built; built off the audio thread.
+struct ClipperTable
+{
+    std::vector<float> values;
+};
+
+// Builds the positive-half and negative-half model tables at `rate` and joins them. Allocates.
+ClipperTable buildClipperTable (const DiodeParams& positive, const DiodeParams& negative, double rate);
+
+// Static waveshaper read from a ClipperTable, followed by a 5 Hz DC blocker. The audio thread
+// owns it; the table it points to must outlive its use.
+class DiodeClipper
+{
+public:
+    // Sets the rate and the DC blocker only: builds nothing, real-time safe. The blocker's
+    // state carries over.
+    void prepare (double rate) noexcept;
+
+    // Switches to `table` (nullptr: silence before the DC blocker). Real-time safe.
+    void setTable (const ClipperTable* table) noexcept;
+
+    // Clamped table lookup with linear interpolation, then the DC blocker.
+    float process (float x) noexcept;
+
+    double getRate() const noexcept { return rate; }
+    const ClipperTable* getTable() const noexcept { return table; }
+
+private:
+    double rate = 44100.0;
+    OnePoleSection dcBlocker;
+    const ClipperTable* table = nullptr;
+    const float* values = nullptr;
+    int count = 0;
+};
+
+} // namespace tallowfen

@@ -1,0 +1,109 @@
+#pragma once
+
+// Measurement helpers for the filter and gate tests: sine responses, corner search, clean output.
+
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
+namespace tallowfen::test
+{
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double minus3dBGain = 0.7071067811865476;
+
+// Gain of `process` (float -> float) for a sine at `frequencyHz`, by a least-squares fit of a
+// sine and cosine to the output after `settleSeconds`.
+template <typename Process>
+double sineGain (Process&& process, double frequencyHz, double rate,
+                 double settleSeconds, double measureSeconds, double amplitude = 0.5)
+{
+    const auto settle = static_cast<int64_t> (settleSeconds * rate);
+    const auto total = settle + static_cast<int64_t> (measureSeconds * rate);
+    const double step = twoPi * frequencyHz / rate;
+
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+
+    for (int64_t n = 0; n < total; ++n)
+    {
+        const double phase = step * static_cast<double> (n);
+        const double y = static_cast<double> (process (static_cast<float> (amplitude * std::sin (phase))));
+
+        if (n >= settle)
+        {
+            const double s = std::sin (phase), c = std::cos (phase);
+            ss += s * s;
+            cc += c * c;
+            sc += s * c;
+            ys += y * s;
+            yc += y * c;
+        }
+    }
+
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::sqrt (a * a + b * b) / amplitude;
+}
+
+// Frequency in [lowHz, highHz] where gainAt crosses `targetGain`, by bisection on a log scale.
+template <typename GainAt>
+double findCrossing (GainAt&& gainAt, double lowHz, double highHz, double targetGain = minus3dBGain)
+{
+    const bool aboveAtLow = gainAt (lowHz) > targetGain;
+
+    for (int i = 0; i < 24; ++i)
+    {
+        const double mid = std::sqrt (lowHz * highHz);
+        ((gainAt (mid) > targetGain) == aboveAtLow ? lowHz : highHz) = mid;
+    }
+
+    return std::sqrt (lowHz * highHz);
+}
+
+inline bool isClean (double x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
+
+// The floating-point mode the processor sets for its block: flush-to-zero and denormals-are-zero.
+class ScopedFlushToZeroMode
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    ScopedFlushToZeroMode() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushToZeroMode() { _mm_setcsr (saved); }
+
+private:
+    unsigned int saved;
+#elif defined(__aarch64__)
+    ScopedFlushToZeroMode()
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(saved));
+        asm volatile ("msr fpcr, %0" : : "r"(saved | (uint64_t { 1 } << 24)));
+    }
+    ~ScopedFlushToZeroMode() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+
+private:
+    uint64_t saved = 0;
+#endif
+
+    ScopedFlushToZeroMode (const ScopedFlushToZeroMode&) = delete;
+    ScopedFlushToZeroMode& operator= (const ScopedFlushToZeroMode&) = delete;
+};
+
+// Deterministic white noise in [-1, 1).
+class TestNoise
+{
+public:
+    float next()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
+    }
+
+private:
+    uint32_t seed = 12345u;
+};
+
+} // namespace tallowfen::test

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/dsp/CircuitTableBank.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#if defined(__SSE__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
+
+namespace tallowfen::test
+{
+
+// Flush-to-zero and denormals-are-zero for a scope, as the processor's circuit pass has them.
+class ScopedFlushDenormals
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    ScopedFlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+
+private:
+    unsigned int saved;
+#elif defined(__aarch64__)
+    ScopedFlushDenormals() noexcept
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(saved));
+        const unsigned long flushed = saved | (1ul << 24);
+        asm volatile ("msr fpcr, %0" : : "r"(flushed));
+    }
+    ~ScopedFlushDenormals() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+
+private:
+    unsigned long saved;
+#endif
+};
+
+// Clipper tables per circuit rate, built once per test run.
+inline const CircuitTableBank& tableBankAt (double rate)
+{
+    static std::map<double, std::unique_ptr<CircuitTableBank>> banks;
+    auto& bank = banks[rate];
+    if (bank == nullptr)
+        bank = std::make_unique<CircuitTableBank> (rate);
+    return *bank;
+}
+
+// A plucked note on A2 with five overtones, replucked every quarter second, peaking near 0.5.
+inline float guitarSample (int n, double rate)
+{
+    constexpr double noteHz = 110.0;
+    const double t = std::fmod (static_cast<double> (n), 0.25 * rate) / rate;
+    double sum = 0.0;
+    for (int harmonic = 1; harmonic <= 6; ++harmonic)
+        sum += std::sin (2.0 * 3.141592653589793 * noteHz * harmonic * t + harmonic) / harmonic;
+    return static_cast<float> (0.3 * std::exp (-6.0 * t) * sum);
+}
+
+// Cutoff in Hz that a section's prewarped gain stands for.
+inline double cornerHzOf (float g, double rate)
+{
+    return std::atan (static_cast<double> (g)) * rate / 3.141592653589793;
+}
+
+} // namespace tallowfen::test

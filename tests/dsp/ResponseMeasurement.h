@@ -64,6 +64,8 @@ double findCrossing (GainAt&& gainAt, double lowHz, double highHz, double target
     return std::sqrt (lowHz * highHz);
 }
 
+// Zero or normal: no NaN, infinity or subnormal. Overloaded so a float is judged as a float.
+inline bool isClean (float x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
 inline bool isClean (double x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
 
 // The floating-point mode the processor sets for its block: flush-to-zero and denormals-are-zero.

@@ -26,8 +26,9 @@ struct CircuitModel
     // over. The bank must outlive every later call.
     void prepare (const CircuitTableBank& tables, int requestedCircuit) noexcept;
 
-    // Loads a variant at once (no cross-fade). An index outside 0..11 only sets circuitIndex.
-    // The knobs are not re-applied and the fade is not started: the caller does both.
+    // Loads a variant at once (no cross-fade). An index outside 0..11, or any index before the
+    // first prepare, only sets circuitIndex. The knobs are not re-applied and the fade is not
+    // started: the caller does both.
     void setCircuit (int index) noexcept;
 
     // Normalised values 0..1 of DIST, TONE and LEVEL.

@@ -17,6 +17,7 @@ namespace
     void* volatile probe = nullptr;
 } // namespace
 
+#if defined(__GNUC__)
 // Counts every allocation of the test program. Weak, so that another test file may bring its
 // own; the test below then finds the counter still and skips.
 __attribute__ ((weak)) void* operator new (std::size_t size)
@@ -28,6 +29,7 @@ __attribute__ ((weak)) void* operator new (std::size_t size)
 
     throw std::bad_alloc();
 }
+#endif
 
 namespace tallowfen
 {

@@ -1,0 +1,131 @@
+#include "engine/dsp/NoiseGate.h"
+
+#include "engine/dsp/FlushToZero.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tallowfen
+{
+
+namespace
+{
+constexpr float preparedThreshold = 3.1622776e-05f; // -90 dB until the parameters are taken over
+constexpr float holdMs = 3.0f;
+constexpr double crestAveragingMs = 200.0;
+constexpr float adaptiveTimeMs = 40.0f;
+constexpr float minimumTimeMs = 3.0f;
+constexpr double statisticsFloor = 1e-13;
+constexpr double keyCutoffHz = 312.0;
+
+// Counters stop here instead of overflowing on a gate that stays open for hours.
+constexpr int countLimit = std::numeric_limits<int>::max() - 1;
+
+inline float exp10Single (float x) noexcept
+{
+#if defined(__GLIBC__)
+    return ::exp10f (x);
+#elif defined(__APPLE__)
+    return ::__exp10f (x);
+#else
+    return std::pow (10.0f, x);
+#endif
+}
+
+inline float smoothingCoeff (float timeMs, double sampleRate) noexcept
+{
+    return static_cast<float> (std::exp (-1.0 / (static_cast<double> (timeMs) * sampleRate * 0.001)));
+}
+
+// Attack and release follow the key's crest factor (peak over mean square, 200 ms averages).
+void updateTiming (NoiseGate& gate, float key) noexcept
+{
+    const float s = key * key;
+    const float w = gate.crestCoeff;
+
+    gate.peakSquare = flushToZero (std::max (gate.peakSquare * w + std::fabs (s) * (1.0f - w), s));
+    gate.meanSquare = w * gate.meanSquare + (1.0f - w) * s;
+    gate.meanSquare = static_cast<float> (static_cast<double> (gate.meanSquare) + statisticsFloor);
+
+    const auto crest = static_cast<float> (static_cast<double> (gate.peakSquare / gate.meanSquare) + statisticsFloor);
+    const float attackMs = 2.0f * gate.adaptiveAttackMs / crest;
+    const float releaseMs = 2.0f * gate.adaptiveReleaseMs / crest - attackMs;
+
+    gate.attackCoeff = smoothingCoeff (std::max (minimumTimeMs, attackMs), gate.rate);
+    gate.releaseCoeff = smoothingCoeff (std::max (minimumTimeMs, releaseMs), gate.rate);
+}
+
+// Products with the gain in single precision, sums in double.
+inline float smoothGain (float gain, float coeff, float target) noexcept
+{
+    const float held = coeff * gain;
+    return flushToZero (static_cast<float> (static_cast<double> (held)
+                                            + static_cast<double> (1.0f - coeff) * static_cast<double> (target)));
+}
+
+// The gain moves only after the gate has wanted the same direction for the hold time.
+void updateGain (NoiseGate& gate) noexcept
+{
+    if (gate.previousGain > gate.target)
+    {
+        gate.openingCount = 0;
+        gate.closingCount = std::min (gate.closingCount, countLimit) + 1;
+
+        if (static_cast<float> (gate.closingCount) >= gate.holdSamples)
+            gate.gain = smoothGain (gate.gain, gate.attackCoeff, gate.target);
+    }
+    else
+    {
+        gate.closingCount = 0;
+        gate.openingCount = std::min (gate.openingCount, countLimit) + 1;
+
+        if (static_cast<float> (gate.openingCount) >= gate.holdSamples)
+            gate.gain = smoothGain (gate.gain, gate.releaseCoeff, gate.target);
+    }
+}
+} // namespace
+
+void NoiseGate::prepare (double baseRate) noexcept
+{
+    rate = baseRate;
+    threshold = preparedThreshold;
+    holdSamples = static_cast<float> (baseRate) * holdMs * 0.001f;
+    crestCoeff = static_cast<float> (std::exp (-1.0 / (baseRate * crestAveragingMs * 0.001)));
+    adaptiveAttackMs = adaptiveTimeMs;
+    adaptiveReleaseMs = adaptiveTimeMs;
+    adaptiveTiming = true;
+}
+
+float NoiseGate::processSample (float key, float signal) noexcept
+{
+    if (adaptiveTiming)
+        updateTiming (*this, key);
+
+    const double level = std::fabs (static_cast<double> (key));
+    const double previous = static_cast<double> (envelope);
+    envelope = flushToZero (static_cast<float> (std::max (level - previous, 0.0) * (1.0 - static_cast<double> (attackCoeff))
+                                                + static_cast<double> (releaseCoeff) * previous));
+
+    target = envelope < threshold ? 0.0f : 1.0f;
+
+    updateGain (*this);
+
+    previousGain = gain;
+    return flushToZero (signal * gain);
+}
+
+float noiseGateThreshold (float normalisedValue) noexcept
+{
+    const float p = std::pow (3.4489798545837402f, normalisedValue);
+    const float dB = ((p * 0.4083333f - 0.4083333f) * -0.9f + 1.0f) * -100.0f;
+    return exp10Single (dB / 20.0f);
+}
+
+void prepareGateKeyFilter (OnePoleSection& keyFilter, double baseRate) noexcept
+{
+    keyFilter.rate = baseRate;
+    keyFilter.setCutoffWithoutFloor (keyCutoffHz);
+}
+
+} // namespace tallowfen

@@ -1,14 +1,195 @@
 #include "engine/BrasswickAudioProcessor.h"
 
+#include "engine/PresetDocument.h"
+#include "engine/dsp/CircuitNames.h"
+
+namespace
+{
+// The framework's half-band IIR stages, twice: 4x.
+constexpr int oversamplingStages = 2;
+} // namespace
+
 BrasswickAudioProcessor::BrasswickAudioProcessor()
+    : BrasswickAudioProcessor (ProcessorEnvironment::fromBuild())
+{
+}
+
+BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& environmentToUse)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      constructionTime (juce::Time::getMillisecondCounter()),
+      environment (environmentToUse)
 {
+    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (2);
+    for (int stage = 0; stage < oversamplingStages; ++stage)
+        oversampling->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                            0.05f, -90.0f, 0.05f, -90.0f);
+
+    createParameters();
+
+    for (auto* p : parameterObjects)
+    {
+        const auto defaultValue = p->getDefaultValue();
+        p->setValue (defaultValue);
+        p->sendValueChangedMessageToListeners (defaultValue);
+    }
+
+    constructing = false;
+    currentPresetIndex = 0.0f;
 }
 
 BrasswickAudioProcessor::~BrasswickAudioProcessor() = default;
 
+const juce::String BrasswickAudioProcessor::getName() const
+{
+    return "Tallowfen";
+}
+
+void BrasswickAudioProcessor::createParameters()
+{
+    juce::AudioProcessorParameterWithID** named[] = {
+        &hqParameter, &powerParameter, &levelParameter, &toneParameter, &distParameter,
+        &inputGainParameter, &outputGainParameter, &mixParameter, &gateParameter,
+        &circuitParameter, &toAmpParameter
+    };
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& spec = parameterTable[i];
+        auto* p = new QV_NewFloatParameter (*this, spec.id, spec.name,
+                                            juce::NormalisableRange<float> (spec.minimum, spec.maximum),
+                                            spec.unit, spec.defaultValue);
+        addParameter (p);
+        p->randomisable = spec.randomisable;
+        parameterObjects[i] = p;
+        *named[i] = p;
+    }
+}
+
+void BrasswickAudioProcessor::noteParameterSet() noexcept
+{
+    parametersChanged.store (true, std::memory_order_release);
+
+    if (! constructing && firstPreparePending.load (std::memory_order_relaxed))
+        valuesSetBeforePrepare.store (true, std::memory_order_relaxed);
+}
+
+juce::String BrasswickAudioProcessor::getCurrentPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetName;
+}
+
+void BrasswickAudioProcessor::setCurrentPresetName (const juce::String& newName)
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetName = newName;
+}
+
+juce::String BrasswickAudioProcessor::getCircuitName() const
+{
+    const auto index = circuitNameIndex.load (std::memory_order_relaxed);
+    if (index < 0 || index >= tallowfen::numCircuits)
+        return {};
+    return tallowfen::circuitNames[(size_t) index];
+}
+
+//==============================================================================
+bool BrasswickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void BrasswickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (presetDocumentTag);
+    writePresetXml (xml);
+    copyXmlToBinary (xml, destData);
+}
+
+void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateRestoreTime.store (juce::Time::getMillisecondCounter());
+    stateRestoredOnce.store (true);
+
+    if (auto xml = PresetDocument::parseStateChunk (data, sizeInBytes))
+        readPresetXml (*xml);
+}
+
+void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml)
+{
+    PresetDocument::Contents contents;
+    contents.presetName = getCurrentPresetName();
+    for (size_t i = 0; i < parameterObjects.size(); ++i)
+        contents.values[i] = parameterObjects[i]->getValue();
+
+    const bool forHost = ! savingUserPreset.load();
+    contents.hasHostAttributes = forHost;
+    contents.width = newCurrentWidth.load();
+    contents.height = newCurrentHeight.load();
+    contents.isHQ = parameterObjects[hqIndex]->getValue();
+
+    PresetDocument::write (contents, xml);
+}
+
+void BrasswickAudioProcessor::readPresetXml (const juce::XmlElement& xml)
+{
+    stateLoaded.store (firstPreparePending.load());
+
+    if (! xml.getTagName().equalsIgnoreCase (presetDocumentTag))
+        return;
+
+    const auto document = PresetDocument::read (xml);
+
+    setCurrentPresetName (document.presetName);
+    std::copy (document.version.begin(), document.version.end(), loadedVersion);
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - stateRestoreTime.load();
+    const bool inRestoreWindow = stateRestoredOnce.load() && elapsed < PresetDocument::hostRestoreWindowMs;
+
+    if (! savingUserPreset.load() && inRestoreWindow)
+    {
+        if (document.width > 0)
+            newCurrentWidth.store (document.width);
+        if (document.height > 0)
+            newCurrentHeight.store (document.height);
+
+        // Regardless of the lock, and without telling the listeners.
+        parameterObjects[hqIndex]->setValue (document.isHQ);
+    }
+
+    for (size_t i = 0; i < parameterObjects.size(); ++i)
+    {
+        auto* p = parameterObjects[i];
+        if (p->locked.load() || i == hqIndex)
+            continue;
+
+        const auto v = document.values[i].value_or (p->getDefaultValue());
+        p->setValue (v);
+        p->sendValueChangedMessageToListeners (v);
+    }
+}
+
+void BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    if (auto xml = PresetDocument::parseFile (file))
+        if (xml->getTagName().equalsIgnoreCase (presetDocumentTag))
+            readPresetXml (*xml);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BrasswickAudioProcessor();

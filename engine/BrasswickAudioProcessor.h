@@ -1,27 +1,124 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/ParameterTable.h"
+#include "engine/ProcessorEnvironment.h"
+#include "engine/QV_FloatParameter.h"
+
+// One plug-in instance: owns the parameters, the DSP state, the meter feeds, the settings record
+// and the news objects, and turns its state into the preset document and back.
 class BrasswickAudioProcessor : public juce::AudioProcessor
 {
 public:
     BrasswickAudioProcessor();
+    explicit BrasswickAudioProcessor (const ProcessorEnvironment& environment);
     ~BrasswickAudioProcessor() override;
 
-    const juce::String getName() const override { return "Tallowfen"; }
-    void prepareToPlay (double, int) override {}
+    //==============================================================================
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void reset() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Preset document, on the message thread.
+    void writePresetXml (juce::XmlElement& xml);
+    void readPresetXml (const juce::XmlElement& xml);
+    void loadPresetFile (const juce::File& file);
+
+    QV_FloatParameterBase& parameter (int index) const { return *parameterObjects[(size_t) index]; }
+
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& newName);
+
+    // Name of the circuit that the audio thread applied last (empty before the first one).
+    juce::String getCircuitName() const;
+
+    //==============================================================================
+    float currentPresetIndex = 0.0f;
+    std::atomic<bool> firstPreparePending { true };
+    std::atomic<bool> stateLoaded { false };
+    std::atomic<int> newCurrentWidth { 700 };
+    std::atomic<int> newCurrentHeight { 540 };
+
+    juce::AudioProcessorParameterWithID* hqParameter = nullptr;
+    juce::AudioProcessorParameterWithID* powerParameter = nullptr;
+    juce::AudioProcessorParameterWithID* levelParameter = nullptr;
+    juce::AudioProcessorParameterWithID* toneParameter = nullptr;
+    juce::AudioProcessorParameterWithID* distParameter = nullptr;
+    juce::AudioProcessorParameterWithID* inputGainParameter = nullptr;
+    juce::AudioProcessorParameterWithID* outputGainParameter = nullptr;
+    juce::AudioProcessorParameterWithID* mixParameter = nullptr;
+    juce::AudioProcessorParameterWithID* gateParameter = nullptr;
+    juce::AudioProcessorParameterWithID* circuitParameter = nullptr;
+    juce::AudioProcessorParameterWithID* toAmpParameter = nullptr;
+
+    std::atomic<int> requestedCircuit { 0 };
+    int currentCircuit = -1; // audio thread only
+    std::atomic<bool> circuitChanged { false };
+    std::atomic<float> powerTarget { 1.0f };
+    std::atomic<bool> parametersChanged { true };
+    std::atomic<bool> savingUserPreset { false };
+
+    double dspSampleRate = 44100.0;
+    std::atomic<juce::uint32> stateRestoreTime { 0 };
+    const juce::uint32 constructionTime;
+    int loadedVersion[3] { 0, 0, 0 };
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    bool hqActive = false;
+
+    bool newsfeedEnabled = true;
+
+private:
+    friend class QV_NewFloatParameter;
+
+    void createParameters();
+    void resetParametersTo (bool keepCurrentValues);
+    void prepareDsp (double circuitRate);
+    void updateParameters();
+    void noteParameterSet() noexcept;
+
+    const ProcessorEnvironment environment;
+    std::array<QV_FloatParameterBase*, numParameters> parameterObjects {};
+
+    // Set when someone other than the constructor sets a value before the first prepare: such a
+    // value is kept there like a loaded document.
+    std::atomic<bool> valuesSetBeforePrepare { false };
+    bool constructing = true;
+    std::atomic<bool> stateRestoredOnce { false };
+
+    std::atomic<int> circuitNameIndex { -1 };
+    mutable juce::SpinLock presetNameLock;
+    juce::String currentPresetName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasswickAudioProcessor)
 };

@@ -1,0 +1,115 @@
+#include "engine/PresetDocument.h"
+
+int getVersionPart (int index)
+{
+    const auto parts = juce::StringArray::fromTokens (productVersionText, ".", {});
+    if (! juce::isPositiveAndBelow (index, parts.size()))
+        return 0;
+
+    const auto digits = parts[index].initialSectionContainingOnly ("0123456789");
+    return digits.isEmpty() ? 0 : digits.getIntValue();
+}
+
+namespace PresetDocument
+{
+namespace
+{
+    constexpr const char* presetNameAttribute = "presetName";
+    constexpr const char* versionAttributes[] = { "majorVersion", "minorVersion", "revisionVersion" };
+    constexpr const char* widthAttribute = "newCurrentWidth";
+    constexpr const char* heightAttribute = "newCurrentHeight";
+    constexpr const char* isHQAttribute = "isHQ";
+
+    // A damaged or hand-edited document must not put NaN or wild values into the engine.
+    std::optional<float> normalisedAttribute (const juce::XmlElement& xml, const juce::String& attribute)
+    {
+        if (! xml.hasAttribute (attribute))
+            return std::nullopt;
+
+        const auto number = xml.getStringAttribute (attribute).getDoubleValue();
+        if (! std::isfinite (number))
+            return std::nullopt;
+
+        return static_cast<float> (juce::jlimit (0.0, 1.0, number));
+    }
+} // namespace
+
+juce::String attributeName (int parameterIndex)
+{
+    return juce::String (parameterTable[(size_t) parameterIndex].name).removeCharacters (" ");
+}
+
+void write (const Contents& contents, juce::XmlElement& xml)
+{
+    xml.setAttribute (presetNameAttribute, contents.presetName);
+
+    for (int part = 0; part < 3; ++part)
+        xml.setAttribute (versionAttributes[part], getVersionPart (part));
+
+    for (int i = 0; i < numParameters; ++i)
+        xml.setAttribute (attributeName (i), static_cast<double> (contents.values[(size_t) i]));
+
+    if (contents.hasHostAttributes)
+    {
+        xml.setAttribute (widthAttribute, contents.width);
+        xml.setAttribute (heightAttribute, contents.height);
+        xml.setAttribute (isHQAttribute, static_cast<double> (contents.isHQ));
+    }
+}
+
+Read read (const juce::XmlElement& xml)
+{
+    Read document;
+    document.presetName = xml.getStringAttribute (presetNameAttribute);
+
+    for (size_t part = 0; part < 3; ++part)
+        document.version[part] = xml.getIntAttribute (versionAttributes[part]);
+
+    for (int i = 0; i < numParameters; ++i)
+        document.values[(size_t) i] = normalisedAttribute (xml, attributeName (i));
+
+    document.width = xml.getIntAttribute (widthAttribute);
+    document.height = xml.getIntAttribute (heightAttribute);
+    document.isHQ = normalisedAttribute (xml, isHQAttribute).value_or (0.0f);
+    return document;
+}
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> parseStrictly (const juce::String& text)
+    {
+        // Parsed from text, so the document cannot pull in other files.
+        juce::XmlDocument document (text);
+        auto element = document.getDocumentElement();
+        if (document.getLastParseError().isNotEmpty())
+            return nullptr;
+        return element;
+    }
+
+    // The header that juce::AudioProcessor::copyXmlToBinary writes.
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    constexpr int binaryXmlHeaderBytes = 8;
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return nullptr;
+
+    return parseStrictly (file.loadFileAsString());
+}
+
+std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes
+        || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + binaryXmlHeaderBytes;
+    return parseStrictly (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - binaryXmlHeaderBytes, textLength)));
+}
+} // namespace PresetDocument

@@ -1,0 +1,111 @@
+#include "engine/QV_FloatParameter.h"
+
+#include "engine/BrasswickAudioProcessor.h"
+#include "engine/dsp/CircuitNames.h"
+
+QV_FloatParameterBase::QV_FloatParameterBase (const juce::String& parameterID,
+                                              const juce::String& parameterName,
+                                              const juce::NormalisableRange<float>& parameterRange,
+                                              const juce::String& parameterUnit,
+                                              float defaultInUnits)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterID, 1 }, parameterName),
+      defaultValue (defaultInUnits),
+      name (parameterName),
+      unit (parameterUnit),
+      range (parameterRange)
+{
+}
+
+juce::String QV_FloatParameterBase::getName (int) const
+{
+    return name;
+}
+
+bool QV_FloatParameterBase::isSwitch() const
+{
+    return paramID == "HQ" || paramID == "POWER";
+}
+
+int QV_FloatParameterBase::getNumSteps() const
+{
+    return isSwitch() ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool QV_FloatParameterBase::isDiscrete() const
+{
+    return isSwitch();
+}
+
+juce::String QV_FloatParameterBase::getText (float normalisedValue, int) const
+{
+    if (isSwitch())
+        return normalisedValue != 0.0f ? "On" : "Off";
+
+    return juce::String (range.convertFrom0to1 (normalisedValue), 1) + " " + unit;
+}
+
+//==============================================================================
+QV_NewFloatParameter::QV_NewFloatParameter (BrasswickAudioProcessor& ownerToUse,
+                                            const juce::String& parameterID,
+                                            const juce::String& parameterName,
+                                            const juce::NormalisableRange<float>& parameterRange,
+                                            const juce::String& parameterUnit,
+                                            float defaultInUnits)
+    : QV_FloatParameterBase (parameterID, parameterName, parameterRange, parameterUnit, defaultInUnits),
+      owner (ownerToUse),
+      role (parameterID == "POWER" ? Role::power : parameterID == "MODS" ? Role::circuit : Role::plain)
+{
+}
+
+int QV_NewFloatParameter::circuitIndexFor (const juce::NormalisableRange<float>& r, float normalisedValue)
+{
+    // A NaN would survive the range's clamp, and converting it to int is undefined.
+    const auto proportion = std::isnan (normalisedValue) ? 0.0f : juce::jlimit (0.0f, 1.0f, normalisedValue);
+    const auto index = static_cast<int> (r.convertFrom0to1 (proportion));
+    return juce::jlimit (0, tallowfen::numCircuits - 1, index);
+}
+
+void QV_NewFloatParameter::setValue (float newValue)
+{
+    value.store (newValue, std::memory_order_relaxed);
+
+    if (role == Role::power)
+        owner.powerTarget.store (newValue, std::memory_order_relaxed);
+    else if (role == Role::circuit)
+        owner.requestedCircuit.store (circuitIndexFor (range, newValue), std::memory_order_relaxed);
+
+    owner.noteParameterSet();
+}
+
+juce::String QV_NewFloatParameter::getText (float normalisedValue, int maximumStringLength) const
+{
+    if (role == Role::circuit)
+        return tallowfen::circuitNames[(size_t) circuitIndexFor (range, normalisedValue)];
+
+    return QV_FloatParameterBase::getText (normalisedValue, maximumStringLength);
+}
+
+float QV_NewFloatParameter::getValueForText (const juce::String& text) const
+{
+    if (role == Role::circuit)
+    {
+        const auto wanted = text.trim();
+
+        for (int index = 0; index < tallowfen::numCircuits; ++index)
+        {
+            if (wanted.equalsIgnoreCase (tallowfen::circuitNames[(size_t) index]))
+            {
+                // The smallest value whose truncation selects this circuit.
+                auto normalised = static_cast<float> (index) / static_cast<float> (tallowfen::numCircuits - 1);
+                while (circuitIndexFor (range, normalised) < index)
+                    normalised = std::nextafter (normalised, 2.0f);
+                return normalised;
+            }
+        }
+
+        return 0.0f;
+    }
+
+    const auto number = static_cast<float> (text.getDoubleValue());
+    return range.convertTo0to1 (juce::jlimit (range.start, range.end, number));
+}

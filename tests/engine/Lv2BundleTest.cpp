@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+// The LV2 bundle as a host that no one here wrote reads it.
+TEST (Lv2Bundle, UriNameAndPorts)
+{
+#ifndef TALLOWFEN_LV2_BUNDLE
+    GTEST_SKIP() << "plug-in formats not built";
+#else
+    const juce::File bundle (TALLOWFEN_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile());
+
+    const juce::StringArray command { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName(),
+                                      "lv2info", TALLOWFEN_LV2_URI };
+    juce::ChildProcess lv2info;
+    ASSERT_TRUE (lv2info.start (command)) << "lv2info (lilv-utils) is needed";
+    const auto report = lv2info.readAllProcessOutput();
+    ASSERT_EQ (lv2info.getExitCode(), 0u) << report;
+
+    EXPECT_TRUE (report.startsWith (TALLOWFEN_LV2_URI)) << report;
+    EXPECT_TRUE (report.contains ("Name:              Tallowfen"));
+    EXPECT_TRUE (report.contains ("Author:            Corvane"));
+    EXPECT_TRUE (report.contains ("Has latency:       yes"));
+
+    const auto countOf = [&report] (const juce::String& text) {
+        int count = 0;
+        for (int at = report.indexOf (text); at >= 0; at = report.indexOf (at + 1, text))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ (countOf ("Symbol:      audio_in_"), 2);
+    EXPECT_EQ (countOf ("Symbol:      audio_out_"), 2);
+    EXPECT_EQ (countOf ("lv2core#AudioPort"), 4);
+#endif
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "support/TestEnvironment.h"
+
+namespace
+{
+QV_FloatParameterBase& byId (BrasswickAudioProcessor& p, const juce::String& id)
+{
+    for (auto* param : p.getParameters())
+        if (auto* q = dynamic_cast<QV_FloatParameterBase*> (param); q != nullptr && q->paramID == id)
+            return *q;
+    throw std::runtime_error ("no parameter " + id.toStdString());
+}
+} // namespace
+
+TEST (Parameters, ListOrderDefaultsAndFlags)
+{
+    IsolatedProcessor p;
+
+    struct Expected { const char* id; const char* name; float normalisedDefault; const char* defaultText; int steps; bool randomisable; };
+    const int many = juce::AudioProcessor::getDefaultNumParameterSteps();
+    const Expected expected[] = {
+        { "HQ", "HQ", 0.0f, "Off", 2, false },
+        { "POWER", "Power", 1.0f, "On", 2, false },
+        { "LEVEL", "Level", 0.5f, "50.0 %", many, true },
+        { "TONELO", "Tone", 0.5f, "50.0 %", many, true },
+        { "DIST", "Dist", 0.5f, "50.0 %", many, true },
+        { "IGAIN", "Input Gain", 0.5f, "0.0 dB", many, false },
+        { "OGAIN", "Output Gain", 0.5f, "0.0 dB", many, false },
+        { "MIX", "Mix", 1.0f, "100.0 %", many, false },
+        { "COMP", "Noise Gate", 0.0f, "0.0 %", many, false },
+        { "MODS", "Circuit Type", 0.0f, "Default", many, true },
+        { "OUTAMP", "To Amp", 0.0f, "0.0 ", many, true },
+    };
+
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 11);
+
+    for (int i = 0; i < 11; ++i)
+    {
+        SCOPED_TRACE (expected[i].id);
+        auto* q = dynamic_cast<QV_NewFloatParameter*> (params[i]);
+        ASSERT_NE (q, nullptr);
+        EXPECT_EQ (q->paramID, expected[i].id);
+        EXPECT_EQ (q->getName (4), expected[i].name); // the length limit is ignored
+        EXPECT_EQ (q->getValue(), expected[i].normalisedDefault);
+        EXPECT_EQ (q->getDefaultValue(), expected[i].normalisedDefault);
+        EXPECT_EQ (q->getText (q->getValue(), 2), expected[i].defaultText);
+        EXPECT_EQ (q->getNumSteps(), expected[i].steps);
+        EXPECT_EQ (q->isDiscrete(), expected[i].steps == 2);
+        EXPECT_EQ (q->randomisable, expected[i].randomisable);
+        EXPECT_TRUE (q->getLabel().isEmpty());
+        EXPECT_TRUE (q->isAutomatable());
+        EXPECT_FALSE (q->isMetaParameter());
+        EXPECT_FALSE (q->locked.load());
+    }
+
+    EXPECT_EQ (p->hqParameter, params[0]);
+    EXPECT_EQ (p->toAmpParameter, params[10]);
+}
+
+TEST (Parameters, TextsAndTextToValue)
+{
+    IsolatedProcessor p;
+    auto& level = byId (*p, "LEVEL");
+    auto& hq = byId (*p, "HQ");
+    auto& toAmp = byId (*p, "OUTAMP");
+    auto& inputGain = byId (*p, "IGAIN");
+    auto& outputGain = byId (*p, "OGAIN");
+
+    EXPECT_EQ (level.getText (0.5f, 2), "50.0 %");
+    EXPECT_EQ (hq.getText (0.5f, 2), "On");
+    EXPECT_EQ (hq.getText (0.0f, 2), "Off");
+    EXPECT_EQ (hq.getText (std::numeric_limits<float>::quiet_NaN(), 2), "On");
+    EXPECT_EQ (toAmp.getText (0.0f, 2), "0.0 ");
+    EXPECT_EQ (toAmp.getText (1.0f, 2), "1.0 ");
+    EXPECT_EQ (inputGain.getText (0.0f, 2), "-24.0 dB");
+
+    EXPECT_FLOAT_EQ (outputGain.getValueForText ("30"), 1.0f);
+    EXPECT_FLOAT_EQ (outputGain.getValueForText ("-6 dB"), 0.375f);
+    EXPECT_FLOAT_EQ (outputGain.getValueForText (""), 0.5f);
+    EXPECT_FLOAT_EQ (level.getValueForText ("On"), 0.0f);
+    EXPECT_FLOAT_EQ (level.getValueForText ("25 %"), 0.25f);
+}
+
+TEST (Parameters, CircuitTextsFollowTheValueAskedAbout)
+{
+    IsolatedProcessor p;
+    auto& mods = byId (*p, "MODS");
+    const juce::StringArray names { "Default", "Bronco", "Brown", "Stinky", "Tube", "BSM",
+                                    "316 Mod", "Verrant", "Flat", "Quibb LED", "Quibb OP", "Quibb MR" };
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        const float v = mods.getValueForText (names[i]);
+        EXPECT_EQ (mods.getText (v, 2), names[i]);
+        mods.setValue (v);
+        EXPECT_EQ (p->requestedCircuit.load(), i);
+        EXPECT_EQ (mods.getValueForText (names[i].toUpperCase()), v);
+    }
+
+    // Every value between two circuit values names the lower one (truncation).
+    EXPECT_EQ (mods.getText (0.99f, 2), "Quibb OP");
+    EXPECT_EQ (mods.getText (1.0f, 2), "Quibb MR");
+    EXPECT_EQ (mods.getText (0.5f, 2), "BSM");
+    EXPECT_EQ (mods.getValueForText ("no such circuit"), 0.0f);
+}
+
+TEST (Parameters, SetValueSideEffects)
+{
+    IsolatedProcessor p;
+    auto& mods = byId (*p, "MODS");
+    auto& power = byId (*p, "POWER");
+    auto& level = byId (*p, "LEVEL");
+
+    const std::pair<float, int> circuitCases[] = { { 7.0f / 11.0f, 7 }, { 1.0f, 11 }, { 0.99f, 10 },
+                                                   { 0.0f, 0 }, { 1.5f, 11 }, { -0.5f, 0 },
+                                                   { std::numeric_limits<float>::quiet_NaN(), 0 } };
+    for (auto [value, circuit] : circuitCases)
+    {
+        mods.setValue (value);
+        EXPECT_EQ (p->requestedCircuit.load(), circuit) << value;
+    }
+
+    power.setValue (0.0f);
+    EXPECT_EQ (p->powerTarget.load(), 0.0f);
+
+    // Stored exactly as given, and the flag rises even when nothing changes.
+    level.setValue (1.25f);
+    EXPECT_EQ (level.getValue(), 1.25f);
+    EXPECT_FLOAT_EQ (level.getDenormalisedValue(), 100.0f);
+    p->parametersChanged.store (false);
+    level.setValue (1.25f);
+    EXPECT_TRUE (p->parametersChanged.load());
+}

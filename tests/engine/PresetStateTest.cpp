@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "engine/PresetDocument.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+juce::MemoryBlock stateOf (BrasswickAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (BrasswickAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock stateFromXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+std::vector<float> valuesOf (BrasswickAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+// Waits until the host restore window of the reader has closed.
+void outlastRestoreWindow()
+{
+    juce::Thread::sleep ((int) PresetDocument::hostRestoreWindowMs + 20);
+}
+} // namespace
+
+TEST (PresetDocument, WriterAttributesInOrder)
+{
+    IsolatedProcessor p;
+    p->setCurrentPresetName ("Crunch");
+    p->parameter (levelIndex).setValue (0.3f);
+
+    juce::XmlElement hostState ("Tallowfen_Preset");
+    p->writePresetXml (hostState);
+    const juce::StringArray all { "presetName", "majorVersion", "minorVersion", "revisionVersion",
+                                  "HQ", "Power", "Level", "Tone", "Dist", "InputGain", "OutputGain",
+                                  "Mix", "NoiseGate", "CircuitType", "ToAmp",
+                                  "newCurrentWidth", "newCurrentHeight", "isHQ" };
+    ASSERT_EQ (hostState.getNumAttributes(), all.size());
+    for (int i = 0; i < all.size(); ++i)
+        EXPECT_EQ (hostState.getAttributeName (i), all[i]);
+
+    EXPECT_EQ (hostState.getStringAttribute ("presetName"), "Crunch");
+    EXPECT_EQ (hostState.getStringAttribute ("majorVersion"), "1");
+    EXPECT_EQ (hostState.getStringAttribute ("minorVersion"), "2");
+    EXPECT_EQ (hostState.getStringAttribute ("revisionVersion"), "1");
+    EXPECT_EQ (hostState.getStringAttribute ("Mix"), "1.0");
+    EXPECT_EQ (hostState.getStringAttribute ("Tone"), "0.5");
+    EXPECT_TRUE (hostState.getStringAttribute ("Level").startsWith ("0.30000001")); // the float, widened
+    EXPECT_EQ ((float) hostState.getDoubleAttribute ("Level"), 0.3f);
+    EXPECT_EQ (hostState.getStringAttribute ("newCurrentWidth"), "700");
+
+    p->savingUserPreset.store (true);
+    juce::XmlElement presetFile ("Tallowfen_Preset");
+    p->writePresetXml (presetFile);
+    EXPECT_EQ (presetFile.getNumAttributes(), 15);
+    EXPECT_FALSE (presetFile.hasAttribute ("isHQ"));
+}
+
+TEST (PresetDocument, VersionParts)
+{
+    EXPECT_EQ (getVersionPart (0), 1);
+    EXPECT_EQ (getVersionPart (1), 2);
+    EXPECT_EQ (getVersionPart (2), 1);
+    EXPECT_EQ (getVersionPart (3), 0);
+}
+
+TEST (HostState, RoundTripOnAFreshInstance)
+{
+    IsolatedProcessor source;
+    const float values[] = { 1.0f, 0.0f, 0.25f, 0.75f, 0.9f, 0.125f, 0.625f, 0.4f, 0.3f, 5.0f / 11.0f, 1.0f };
+    for (int i = 0; i < numParameters; ++i)
+        source->parameter (i).setValue (values[i]);
+    source->newCurrentWidth = 1050;
+    source->newCurrentHeight = 810;
+    source->setCurrentPresetName ("Song");
+
+    IsolatedProcessor target;
+    target->parameter (mixIndex).locked = true; // a lock on the restoring instance wins
+    restore (*target, stateOf (*source));
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (target->parameter (i).getValue(), i == mixIndex ? 1.0f : values[i]) << i;
+    EXPECT_EQ (target->newCurrentWidth.load(), 1050);
+    EXPECT_EQ (target->newCurrentHeight.load(), 810);
+    EXPECT_EQ (target->getCurrentPresetName(), "Song");
+    EXPECT_EQ (target->requestedCircuit.load(), 5);
+
+    // A second save is byte-identical once the lock is gone.
+    target->parameter (mixIndex).locked = false;
+    target->parameter (mixIndex).setValue (values[mixIndex]);
+    EXPECT_EQ (stateOf (*target), stateOf (*source));
+}
+
+TEST (HostState, HostOnlyAttributesOnlyInsideTheRestoreWindow)
+{
+    IsolatedProcessor source;
+    source->parameter (hqIndex).setValue (1.0f);
+    source->newCurrentWidth = 1050;
+    source->newCurrentHeight = 810;
+    juce::XmlElement document ("Tallowfen_Preset");
+    source->writePresetXml (document);
+
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile ("Song.cvp");
+    ASSERT_TRUE (document.writeTo (file));
+
+    // Never restored: the window is closed, so a preset file changes neither HQ nor the size.
+    IsolatedProcessor fresh;
+    fresh->loadPresetFile (file);
+    EXPECT_EQ (fresh->parameter (hqIndex).getValue(), 0.0f);
+    EXPECT_EQ (fresh->newCurrentWidth.load(), 700);
+
+    // Restored, then a preset file well after the window.
+    IsolatedProcessor restored;
+    restore (*restored, stateOf (*source));
+    EXPECT_EQ (restored->parameter (hqIndex).getValue(), 1.0f);
+    outlastRestoreWindow();
+    restored->newCurrentWidth = 700;
+    restored->parameter (hqIndex).setValue (0.0f);
+    restored->loadPresetFile (file);
+    EXPECT_EQ (restored->parameter (hqIndex).getValue(), 0.0f);
+    EXPECT_EQ (restored->newCurrentWidth.load(), 700);
+
+    // Saving a user preset inside the window does not apply them either.
+    IsolatedProcessor saving;
+    saving->savingUserPreset = true;
+    restore (*saving, stateOf (*source));
+    EXPECT_EQ (saving->parameter (hqIndex).getValue(), 0.0f);
+    EXPECT_EQ (saving->newCurrentWidth.load(), 700);
+}
+
+TEST (HostState, HandWrittenDocumentsShowTheEdges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        std::function<void (BrasswickAudioProcessor&)> check;
+    };
+
+    const Case cases[] = {
+        { "missing ToAmp returns to its default; missing isHQ switches HQ off",
+          R"(<Tallowfen_Preset Level="0.1" ToAmp="1.0"/>)", nullptr },
+        { "capital tag accepted, wrong-case attribute not found",
+          R"(<TALLOWFEN_PRESET level="0.9" Dist="0.2"/>)",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.parameter (levelIndex).getValue(), 0.5f);
+              EXPECT_EQ (p.parameter (distIndex).getValue(), 0.2f);
+          } },
+        { "width 0 and -5 ignored",
+          R"(<Tallowfen_Preset newCurrentWidth="0" newCurrentHeight="-5" isHQ="1.0"/>)",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+              EXPECT_EQ (p.newCurrentHeight.load(), 540);
+              EXPECT_EQ (p.parameter (hqIndex).getValue(), 1.0f);
+          } },
+        { "non-finite values count as missing, wild ones are clamped",
+          R"(<Tallowfen_Preset Level="nan" Tone="inf" Dist="1e9" Mix="-3" InputGain="0.25" isHQ="nan"/>)",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.parameter (levelIndex).getValue(), 0.5f);
+              EXPECT_EQ (p.parameter (toneIndex).getValue(), 0.5f);
+              EXPECT_EQ (p.parameter (distIndex).getValue(), 1.0f);
+              EXPECT_EQ (p.parameter (mixIndex).getValue(), 0.0f);
+              EXPECT_EQ (p.parameter (inputGainIndex).getValue(), 0.25f);
+              EXPECT_EQ (p.parameter (hqIndex).getValue(), 0.0f);
+          } },
+        { "text instead of numbers reads as 0",
+          R"(<Tallowfen_Preset Level="loud" newCurrentWidth="wide"/>)",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.parameter (levelIndex).getValue(), 0.0f);
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        IsolatedProcessor p;
+        p->parameter (hqIndex).setValue (1.0f);
+        p->parameter (toAmpIndex).setValue (1.0f);
+        p->parameter (powerIndex).setValue (0.0f);
+        restore (*p, stateFromXml (c.xml));
+
+        if (c.check)
+            c.check (*p);
+        else
+        {
+            EXPECT_EQ (p->parameter (levelIndex).getValue(), 0.1f);
+            EXPECT_EQ (p->parameter (toAmpIndex).getValue(), 1.0f);
+            EXPECT_EQ (p->parameter (powerIndex).getValue(), 1.0f); // missing: default
+            EXPECT_EQ (p->parameter (hqIndex).getValue(), 0.0f);
+        }
+    }
+}
+
+TEST (HostState, LockedParameterSurvivesPresetAndHostState)
+{
+    IsolatedProcessor p;
+    auto& level = p->parameter (levelIndex);
+    level.setValue (0.8f);
+    level.locked = true;
+
+    restore (*p, stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)"));
+    EXPECT_EQ (level.getValue(), 0.8f);
+
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile ("a.cvp");
+    ASSERT_TRUE (file.replaceWithText (R"(<?xml version="1.0"?><Tallowfen_Preset presetName="A" Level="0.2"/>)"));
+    p->loadPresetFile (file);
+    EXPECT_EQ (level.getValue(), 0.8f);
+    EXPECT_EQ (p->getCurrentPresetName(), "A");
+}
+
+TEST (HostState, MalformedAndHostileChunksChangeNoParameter)
+{
+    IsolatedProcessor p;
+    p->parameter (levelIndex).setValue (0.8f);
+    const auto before = valuesOf (*p);
+
+    const auto good = stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)");
+    std::vector<juce::MemoryBlock> chunks;
+    chunks.emplace_back();                                        // empty
+    chunks.emplace_back (good.getData(), 8);                      // header only
+    chunks.emplace_back (good.getData(), good.getSize() / 2);     // truncated
+    chunks.emplace_back ("garbage garbage garbage garbage", 31);  // no header
+    chunks.push_back (stateFromXml (R"(<Other Level="0.1"/>)"));  // foreign root
+    {
+        juce::MemoryBlock lying (good);
+        lying[4] = 12; // claims a shorter text: cut inside the element
+        lying[5] = lying[6] = lying[7] = 0;
+        chunks.push_back (lying);
+    }
+    {
+        juce::MemoryBlock cutInsideAttribute (good.getData(), good.getSize() - 8);
+        chunks.push_back (cutInsideAttribute);
+    }
+
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        restore (*p, chunks[i]);
+        EXPECT_EQ (valuesOf (*p), before) << "chunk " << i;
+    }
+    p->setStateInformation (nullptr, 0);
+    EXPECT_EQ (valuesOf (*p), before);
+}
+
+TEST (PresetFile, UnreadableFilesAreSkipped)
+{
+    IsolatedProcessor p;
+    p->parameter (levelIndex).setValue (0.8f);
+    TemporaryFolder folder;
+    const auto broken = folder.folder.getChildFile ("broken.cvp");
+    broken.replaceWithText ("<Tallowfen_Preset Level=");
+    const auto foreign = folder.folder.getChildFile ("foreign.cvp");
+    foreign.replaceWithText ("<Other Level=\"0.1\"/>");
+
+    for (const auto& file : { broken, foreign, folder.folder.getChildFile ("missing.cvp") })
+    {
+        p->loadPresetFile (file);
+        EXPECT_EQ (p->parameter (levelIndex).getValue(), 0.8f) << file.getFileName();
+    }
+}

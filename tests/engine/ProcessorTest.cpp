@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/TestEnvironment.h"
+
+TEST (Processor, Identity)
+{
+    EXPECT_STREQ (JucePlugin_Name, "Tallowfen");
+    EXPECT_STREQ (JucePlugin_Manufacturer, "Corvane");
+    EXPECT_EQ (JucePlugin_ManufacturerCode, 0x4372566e); // 'CrVn'
+    EXPECT_EQ (JucePlugin_PluginCode, 0x764f5239);       // 'vOR9'
+    EXPECT_STREQ (JucePlugin_VersionString, "1.2.1");
+    EXPECT_EQ (JucePlugin_VersionCode, 0x10201);
+    EXPECT_EQ (JucePlugin_AAXCategory, 0x2040); // Harmonic | Effect
+    EXPECT_EQ (JucePlugin_IsSynth, 0);
+    EXPECT_EQ (JucePlugin_WantsMidiInput, 0);
+    EXPECT_EQ (JucePlugin_ProducesMidiOutput, 0);
+    EXPECT_EQ (JucePlugin_IsMidiEffect, 0);
+    EXPECT_EQ (JucePlugin_AAXDisableBypass, 0);
+    EXPECT_EQ (JucePlugin_AAXDisableMultiMono, 0);
+
+    IsolatedProcessor p;
+    EXPECT_EQ (p->getName(), "Tallowfen");
+    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_FALSE (p->isMidiEffect());
+    EXPECT_FALSE (p->supportsMPE());
+    EXPECT_TRUE (p->hasEditor());
+    EXPECT_EQ (p->getBypassParameter(), nullptr);
+    EXPECT_EQ (p->getNumPrograms(), 1);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    p->setCurrentProgram (5);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_TRUE (p->getProgramName (0).isEmpty());
+
+    EXPECT_EQ (p->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p->getBusCount (true), 1);
+    EXPECT_EQ (p->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (p->getMainBusNumOutputChannels(), 2);
+}
+
+TEST (Processor, FreshInstance)
+{
+    IsolatedProcessor p;
+    EXPECT_EQ (p->currentPresetIndex, 0.0f);
+    EXPECT_TRUE (p->getCurrentPresetName().isEmpty());
+    EXPECT_EQ (p->requestedCircuit.load(), 0);
+    EXPECT_EQ (p->currentCircuit, -1);
+    EXPECT_EQ (p->newCurrentWidth.load(), 700);
+    EXPECT_EQ (p->newCurrentHeight.load(), 540);
+    EXPECT_TRUE (p->firstPreparePending.load());
+    EXPECT_FALSE (p->stateLoaded.load());
+    EXPECT_TRUE (p->getCircuitName().isEmpty());
+    EXPECT_LE (juce::Time::getMillisecondCounter() - p->constructionTime, 5000u);
+}
+
+TEST (Processor, BusLayouts)
+{
+    IsolatedProcessor p;
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool ok; } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.ok)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+namespace
+{
+std::vector<float> valuesOf (BrasswickAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+std::vector<float> defaultsOf (BrasswickAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getDefaultValue());
+    return values;
+}
+
+struct ChangeCounter final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool) override {}
+    int changes = 0;
+};
+} // namespace
+
+TEST (Processor, FirstPrepareTakeOver)
+{
+    // A value set before the first prepare without going through the listener path: a fresh
+    // instance forgets it, an instance that loaded a document or heard from the host keeps it.
+    {
+        IsolatedProcessor fresh;
+        ChangeCounter counter;
+        for (auto* param : fresh->getParameters())
+            param->addListener (&counter);
+        fresh->prepareToPlay (48000.0, 256);
+        EXPECT_EQ (valuesOf (*fresh), defaultsOf (*fresh));
+        EXPECT_EQ (counter.changes, 11); // every value re-sent to the host
+        EXPECT_FALSE (fresh->firstPreparePending.load());
+        for (auto* param : fresh->getParameters())
+            param->removeListener (&counter);
+    }
+    {
+        IsolatedProcessor hostSet;
+        hostSet->parameter (distIndex).setValue (0.9f); // as a VST3 host restoring a session
+        hostSet->prepareToPlay (48000.0, 256);
+        EXPECT_EQ (hostSet->parameter (distIndex).getValue(), 0.9f);
+    }
+    {
+        IsolatedProcessor loaded;
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (R"(<Tallowfen_Preset Dist="0.7"/>)"), block);
+        loaded->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_TRUE (loaded->stateLoaded.load());
+        loaded->prepareToPlay (48000.0, 256);
+        EXPECT_EQ (loaded->parameter (distIndex).getValue(), 0.7f);
+    }
+    {
+        // After the first prepare a later one at another rate keeps the values.
+        IsolatedProcessor later;
+        later->prepareToPlay (44100.0, 256);
+        later->parameter (levelIndex).setValue (0.2f);
+        later->prepareToPlay (96000.0, 512);
+        EXPECT_EQ (later->parameter (levelIndex).getValue(), 0.2f);
+        EXPECT_EQ (later->dspSampleRate, 96000.0);
+    }
+}
+
+TEST (Processor, ParametersAndStateFromAnotherThreadWhileProcessing)
+{
+    IsolatedProcessor p;
+    p->prepareToPlay (48000.0, 128);
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+        while (running.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+            const juce::ScopedLock lock (p->getCallbackLock());
+            p->processBlock (buffer, midi);
+        }
+    });
+
+    juce::Random random (2);
+    for (int round = 0; round < 300; ++round)
+    {
+        for (int i = 0; i < numParameters; ++i)
+            p->parameter (i).setValueNotifyingHost (random.nextFloat());
+        if (round % 10 == 0)
+            p->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        p->getStateInformation (saved);
+        (void) p->getCircuitName();
+    }
+
+    running = false;
+    audio.join();
+    SUCCEED();
+}

@@ -1,0 +1,26 @@
+#include "support/TestEnvironment.h"
+
+TemporaryFolder::TemporaryFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("tallowfen-test-", {}, false))
+{
+    folder.createDirectory();
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    folder.deleteRecursively();
+}
+
+ProcessorEnvironment isolatedEnvironment (const juce::File& baseFolder)
+{
+    ProcessorEnvironment environment;
+    environment.baseFolder = baseFolder;
+    environment.newsEnabled = false;
+    return environment;
+}
+
+IsolatedProcessor::IsolatedProcessor()
+    : processor (std::make_unique<BrasswickAudioProcessor> (isolatedEnvironment (base.folder)))
+{
+}

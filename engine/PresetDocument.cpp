@@ -78,6 +78,11 @@ namespace
 {
     std::unique_ptr<juce::XmlElement> parseStrictly (const juce::String& text)
     {
+        // The framework's parser returns a half element for a text cut inside a tag, without
+        // an error; a complete document ends with the close of its element.
+        if (! text.trimEnd().endsWithChar ('>'))
+            return nullptr;
+
         // Parsed from text, so the document cannot pull in other files.
         juce::XmlDocument document (text);
         auto element = document.getDocumentElement();

@@ -169,6 +169,7 @@ TEST_F (HostTool, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
         { "no samples", { "-i", path (file ("empty.wav")) }, "holds no audio" },
         { "truncated input", { "-i", path (file ("truncated.wav")) }, "truncated" },
         { "rate differs from input", { "-i", path (file ("stereo.wav")), "--rate", "48000" }, "differs from the input file's rate" },
+        { "channels with input", { "-i", path (file ("stereo.wav")), "--channels", "1" }, "--channels is for the test phrase" },
         { "unknown parameter", { "--set", "DIST=0.5", "--set", "FUZZ=0.5" }, "unknown parameter ID 'FUZZ'" },
         { "parameter ID in lower case", { "--set", "dist=0.5" }, "unknown parameter ID 'dist'" },
         { "value above range", { "--set", "DIST=1.5" }, "out of range 0..1" },

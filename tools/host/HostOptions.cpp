@@ -117,6 +117,9 @@ juce::Result checkConsistency (const HostOptions& options)
     if (! options.runsRealInstance() && ! options.describe)
         return juce::Result::fail ("nothing to do: give -o FILE, --state-out FILE or --describe");
 
+    if (options.phraseChannelsGiven && options.inputFile != juce::File())
+        return juce::Result::fail ("--channels is for the test phrase; an input file brings its own channels");
+
     if (options.oversizeBlockSize != 0 && options.oversizeBlockSize <= options.blockSize)
         return juce::Result::fail ("--oversize " + juce::String (options.oversizeBlockSize)
                                    + " must be larger than the block size " + juce::String (options.blockSize));
@@ -154,7 +157,10 @@ juce::Result HostOptions::parse (const juce::StringArray& arguments, HostOptions
             options.sampleRateGiven = true;
         }
         else if (option == "--channels")
+        {
             outcome = reader.wholeNumber (option, 1, 2, options.phraseChannels);
+            options.phraseChannelsGiven = true;
+        }
         else if (option == "--block")
             outcome = reader.wholeNumber (option, 1, maxBlockSize, options.blockSize);
         else if (option == "--oversize")
@@ -217,7 +223,7 @@ juce::String HostOptions::getUsage()
            "  -o, --output FILE     WAV to write, 32-bit float (replaced only when the render succeeds)\n"
            "      --pcm24           write 24-bit PCM instead\n"
            "      --rate HZ         sample rate of the test phrase (default 48000); must match an input file\n"
-           "      --channels N      channels of the test phrase, 1 or 2 (default 2)\n"
+           "      --channels N      channels of the test phrase, 1 or 2 (default 2); not with -i\n"
            "      --block N         block size the host prepares (default 512)\n"
            "      --oversize N      every second block has N samples, more than prepared\n"
            "      --oversize-mode M 'reprepare' (prepareToPlay first, default) or 'direct'\n"

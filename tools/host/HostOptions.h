@@ -29,6 +29,7 @@ struct HostOptions
     double sampleRate = defaultSampleRate;
     bool sampleRateGiven = false;
     int phraseChannels = defaultPhraseChannels;
+    bool phraseChannelsGiven = false;
     int blockSize = defaultBlockSize;
     int oversizeBlockSize = 0; // 0: every block has blockSize samples
     OversizeMode oversizeMode = OversizeMode::reprepare;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// One free name/value pair of the settings file's "CUSTOM_SETTINGS" element.
+struct CustomSetting
+{
+    juce::String name;
+    double value = 0.0;
+    int index = 0; // position of the attribute in "CUSTOM_SETTINGS", from 0
+};
+
+// The settings of one processor instance: folders, user options and the saved editor size.
+// Folder strings end with "/" and are joined to file names by plain concatenation.
+// Message thread only.
+struct PluginSettings
+{
+    // Root of the default folders. Left empty, the reader takes the machine's default; a caller
+    // that sets it first (the processor's environment, tests) decides where the maker's folder is.
+    juce::String baseFolder;
+    juce::String settingsFolder;
+    juce::String presetsFolder;
+    juce::String samplesFolder;
+    juce::String settingsPath;
+    juce::String presetsPath;
+    juce::String samplesPath;
+    juce::String irFolder;
+    juce::String irFilesPath;
+    juce::String midiFolder;
+    juce::String midiMapsPath;
+    int currentSettingsVersion = 3;
+    int fileSettingsVersion = 0;
+    int savedWidth = 960;
+    int savedHeight = 540;
+    juce::String settingsFileName { "Tallowfen.cvs" };
+    juce::File userPresetFolder;
+    juce::File defaultPresetFile;
+    bool presetModified = false;
+    bool newsfeedDisabled = false;
+    bool guiSizeSaved = false;
+    bool usingLegacyParameters = false;
+    juce::Array<CustomSetting> customSettings;
+};
+
+namespace SettingsFile
+{
+inline constexpr const char* rootTag = "CRVPLG_1649693497_Plugin_Settings";
+inline constexpr const char* olderRootTag = "1649693497_Plugin_Settings";
+inline constexpr const char* customSettingsTag = "CUSTOM_SETTINGS";
+inline constexpr const char* productName = "Tallowfen";
+inline constexpr const char* makerName = "Corvane";
+} // namespace SettingsFile
+
+// Settles the default folders, creates the settings and MIDI-map folders when missing, and reads
+// the settings file from the default settings folder, writing it when it is missing or older.
+void readSettingsFile (PluginSettings& settings);
+
+// Writes the whole record to settingsPath + settingsFileName; a failed write is not reported.
+void writeSettingsFile (PluginSettings& settings);

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "services/PluginSettings.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    SettingsFileTest()
+    {
+        settings.baseFolder = base.folder.getFullPathName();
+    }
+
+    juce::File maker() const { return base.folder.getChildFile ("Corvane"); }
+    juce::File settingsFolder() const { return maker().getChildFile ("Settings"); }
+    juce::File settingsFile() const { return settingsFolder().getChildFile ("Tallowfen.cvs"); }
+    juce::String folderPath (const juce::String& relative) const { return maker().getChildFile (relative).getFullPathName() + "/"; }
+
+    void writeSettingsText (const juce::String& text) const
+    {
+        settingsFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+    }
+
+    std::unique_ptr<juce::XmlElement> parseWritten() const { return juce::parseXML (settingsFile()); }
+
+    juce::MemoryBlock settingsBytes() const
+    {
+        juce::MemoryBlock bytes;
+        settingsFile().loadFileAsData (bytes);
+        return bytes;
+    }
+
+    TemporaryFolder base;
+    PluginSettings settings;
+};
+
+constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+juce::String settingsDocument (const juce::String& rootTag, const juce::String& attributes,
+                               const juce::String& children = {})
+{
+    return juce::String (declaration) + "<" + rootTag + " " + attributes + ">" + children + "</" + rootTag + ">";
+}
+} // namespace
+
+TEST_F (SettingsFileTest, FirstStartCreatesSettingsAndMidiFoldersAndWritesTheDefaults)
+{
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.settingsPath, folderPath ("Settings"));
+    EXPECT_EQ (settings.presetsPath, folderPath ("Presets/Tallowfen"));
+    EXPECT_EQ (settings.samplesPath, folderPath ("Samples/Tallowfen"));
+    EXPECT_EQ (settings.irFilesPath, folderPath ("IRs/Tallowfen"));
+    EXPECT_EQ (settings.midiMapsPath, folderPath ("MIDI/Tallowfen"));
+
+    EXPECT_TRUE (settingsFolder().isDirectory());
+    EXPECT_TRUE (maker().getChildFile ("MIDI/Tallowfen").isDirectory());
+    for (auto notCreated : { "Presets", "Samples", "IRs" })
+        EXPECT_FALSE (maker().getChildFile (notCreated).exists()) << notCreated;
+
+    EXPECT_EQ (settings.userPresetFolder, juce::File (settings.presetsPath));
+    EXPECT_EQ (settings.fileSettingsVersion, 3);
+
+    const auto text = settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "CRVPLG_1649693497_Plugin_Settings");
+    EXPECT_EQ (written->getNumChildElements(), 0);
+
+    const juce::StringArray expectedOrder { "pluginName", "settingsVersion", "presetsPath", "samplesPath",
+                                            "settingsPath", "irFilesPath", "midiMapsPath", "newsfeedDisabled",
+                                            "usingLegacyParameters", "guiSizeSaved", "savedWidth", "savedHeight" };
+    ASSERT_EQ (written->getNumAttributes(), expectedOrder.size());
+    for (int i = 0; i < expectedOrder.size(); ++i)
+        EXPECT_EQ (written->getAttributeName (i), expectedOrder[i]);
+
+    EXPECT_EQ (written->getStringAttribute ("pluginName"), "Tallowfen");
+    EXPECT_EQ (written->getStringAttribute ("settingsVersion"), "3");
+    EXPECT_EQ (written->getStringAttribute ("settingsPath"), settings.settingsPath);
+    EXPECT_EQ (written->getStringAttribute ("newsfeedDisabled"), "0");
+    EXPECT_EQ (written->getStringAttribute ("savedWidth"), "960");
+    EXPECT_EQ (written->getStringAttribute ("savedHeight"), "540");
+}
+
+TEST_F (SettingsFileTest, ReadsEveryValueOfACurrentFileWithoutRewritingIt)
+{
+    const auto elsewhere = base.folder.getChildFile ("elsewhere").getFullPathName();
+    const auto text = settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                        "pluginName=\"Tallowfen\" settingsVersion=\"3\""
+                                        " presetsPath=\"" + elsewhere + "/p/\" samplesPath=\"" + elsewhere + "/s/\""
+                                        " settingsPath=\"" + elsewhere + "/settings/\" irFilesPath=\"" + elsewhere + "/i/\""
+                                        " midiMapsPath=\"" + elsewhere + "/m/\" newsfeedDisabled=\"1\""
+                                        " usingLegacyParameters=\"yes\" guiSizeSaved=\"true\""
+                                        " savedWidth=\"1050\" savedHeight=\"810\"");
+    writeSettingsText (text);
+    const auto before = settingsBytes();
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.presetsPath, elsewhere + "/p/");
+    EXPECT_EQ (settings.samplesPath, elsewhere + "/s/");
+    EXPECT_EQ (settings.settingsPath, elsewhere + "/settings/");
+    EXPECT_EQ (settings.irFilesPath, elsewhere + "/i/");
+    EXPECT_EQ (settings.midiMapsPath, elsewhere + "/m/");
+    EXPECT_TRUE (settings.newsfeedDisabled);
+    EXPECT_TRUE (settings.usingLegacyParameters);
+    EXPECT_TRUE (settings.guiSizeSaved);
+    EXPECT_EQ (settings.savedWidth, 1050);
+    EXPECT_EQ (settings.savedHeight, 810);
+    EXPECT_EQ (settings.fileSettingsVersion, 3);
+    EXPECT_TRUE (settings.customSettings.isEmpty());
+
+    EXPECT_TRUE (settingsBytes() == before);
+    // Only the default settings and MIDI-map folders are ever created.
+    EXPECT_FALSE (juce::File (elsewhere).exists());
+
+    // Later writes go to the folder named in the file.
+    ASSERT_TRUE (juce::File (elsewhere + "/settings/").createDirectory());
+    writeSettingsFile (settings);
+    EXPECT_TRUE (juce::File (elsewhere + "/settings/Tallowfen.cvs").existsAsFile());
+}
+
+TEST_F (SettingsFileTest, FilesOfOtherProductsOtherRootsAndBrokenTextAreLeftAloneWithTheDefaults)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String text;
+        bool read;
+    };
+
+    const juce::String currentAttributes = "settingsVersion=\"3\" guiSizeSaved=\"1\" savedWidth=\"1000\"";
+
+    const Case cases[] = {
+        { "lower-case root", settingsDocument ("crvplg_1649693497_plugin_settings", "pluginName=\"Tallowfen\" " + currentAttributes), true },
+        { "lower-case name", settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"tallowfen\" " + currentAttributes), false },
+        { "other product", settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"Brasswick\" " + currentAttributes), false },
+        { "no name", settingsDocument ("CRVPLG_1649693497_Plugin_Settings", currentAttributes), false },
+        { "other root", settingsDocument ("Tallowfen_Preset", "pluginName=\"Tallowfen\" " + currentAttributes), false },
+        { "not XML", "this is not XML", false },
+        { "truncated", settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"Tallowfen\" " + currentAttributes).upToLastOccurrenceOf ("\"", false, false), false },
+        { "unknown entity", settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"Tallowfen\" presetsPath=\"&home;\" " + currentAttributes), false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        settingsFile().deleteFile();
+        writeSettingsText (c.text);
+        const auto before = settingsBytes();
+
+        PluginSettings fresh;
+        fresh.baseFolder = settings.baseFolder;
+        readSettingsFile (fresh);
+
+        EXPECT_EQ (fresh.guiSizeSaved, c.read);
+        EXPECT_EQ (fresh.savedWidth, c.read ? 1000 : 960);
+        EXPECT_EQ (fresh.fileSettingsVersion, 3);
+        EXPECT_TRUE (settingsBytes() == before);
+    }
+}
+
+TEST_F (SettingsFileTest, AnOlderRootIsDeletedAndReplacedByTheDefaults)
+{
+    writeSettingsText (settingsDocument ("1649693497_plugin_settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" guiSizeSaved=\"1\" savedWidth=\"1000\"",
+                                         "<CUSTOM_SETTINGS a=\"1\"/>"));
+
+    readSettingsFile (settings);
+
+    EXPECT_FALSE (settings.guiSizeSaved);
+    EXPECT_EQ (settings.savedWidth, 960);
+    EXPECT_TRUE (settings.customSettings.isEmpty());
+
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "CRVPLG_1649693497_Plugin_Settings");
+    EXPECT_EQ (written->getStringAttribute ("guiSizeSaved"), "0");
+    EXPECT_EQ (written->getStringAttribute ("savedWidth"), "960");
+    EXPECT_EQ (written->getNumChildElements(), 0);
+}
+
+TEST_F (SettingsFileTest, AFileWithoutVersionIsRewrittenAtOnceWithTheValuesRead)
+{
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" guiSizeSaved=\"1\" savedWidth=\"1000\""));
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.fileSettingsVersion, 0);
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("settingsVersion"), "3");
+    EXPECT_EQ (written->getStringAttribute ("guiSizeSaved"), "1");
+    EXPECT_EQ (written->getStringAttribute ("savedWidth"), "1000");
+    EXPECT_EQ (written->getStringAttribute ("savedHeight"), "540");
+}
+
+TEST_F (SettingsFileTest, CustomSettingsAreReadInOrderAndWrittenBack)
+{
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\"",
+                                         "<other x=\"9\"/><custom_settings first=\"1.5\" second=\"not a number\"/>"
+                                         "<CUSTOM_SETTINGS ignored=\"7\"/>"));
+
+    readSettingsFile (settings);
+
+    ASSERT_EQ (settings.customSettings.size(), 2);
+    EXPECT_EQ (settings.customSettings[0].name, "first");
+    EXPECT_DOUBLE_EQ (settings.customSettings[0].value, 1.5);
+    EXPECT_EQ (settings.customSettings[0].index, 0);
+    EXPECT_EQ (settings.customSettings[1].name, "second");
+    EXPECT_DOUBLE_EQ (settings.customSettings[1].value, 0.0);
+    EXPECT_EQ (settings.customSettings[1].index, 1);
+
+    writeSettingsFile (settings);
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    ASSERT_EQ (written->getNumChildElements(), 1);
+    const auto* custom = written->getChildElement (0);
+    EXPECT_EQ (custom->getTagName(), "CUSTOM_SETTINGS");
+    ASSERT_EQ (custom->getNumAttributes(), 2);
+    EXPECT_EQ (custom->getAttributeName (0), "first");
+    EXPECT_EQ (custom->getAttributeValue (0), "1.5");
+    EXPECT_EQ (custom->getAttributeName (1), "second");
+    EXPECT_EQ (custom->getAttributeValue (1), "0.0");
+}
+
+TEST_F (SettingsFileTest, NumbersThatDoNotParseReadAsZeroAndLeadingDigitsCount)
+{
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"three\""
+                                         " savedWidth=\"wide\" savedHeight=\" 700px\" guiSizeSaved=\"no\""));
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.savedWidth, 0);
+    EXPECT_EQ (settings.savedHeight, 700);
+    EXPECT_FALSE (settings.guiSizeSaved);
+    // "three" reads as version 0, so the file is rewritten as version 3.
+    EXPECT_EQ (parseWritten()->getStringAttribute ("settingsVersion"), "3");
+}
+
+TEST_F (SettingsFileTest, EmptyOrRelativeFoldersInTheFileFallBackToTheDefaults)
+{
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" presetsPath=\"\""
+                                         " samplesPath=\"relative/samples/\" settingsPath=\"./\""
+                                         " irFilesPath=\"..\" midiMapsPath=\"midi\""));
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.presetsPath, folderPath ("Presets/Tallowfen"));
+    EXPECT_EQ (settings.samplesPath, folderPath ("Samples/Tallowfen"));
+    EXPECT_EQ (settings.settingsPath, folderPath ("Settings"));
+    EXPECT_EQ (settings.irFilesPath, folderPath ("IRs/Tallowfen"));
+    EXPECT_EQ (settings.midiMapsPath, folderPath ("MIDI/Tallowfen"));
+}
+
+TEST_F (SettingsFileTest, EntitiesAreNeverResolvedAndOversizedFilesAreNotRead)
+{
+    const auto outside = base.folder.getChildFile ("outside.txt");
+    ASSERT_TRUE (outside.replaceWithText (base.folder.getChildFile ("leaked").getFullPathName() + "/"));
+
+    const auto withEntity = juce::String (declaration)
+                          + "<!DOCTYPE r [<!ENTITY leak SYSTEM \"" + outside.getFullPathName() + "\">]>"
+                          + "<CRVPLG_1649693497_Plugin_Settings pluginName=\"Tallowfen\" settingsVersion=\"3\""
+                            " presetsPath=\"&leak;\" guiSizeSaved=\"1\"/>";
+
+    const auto oversized = settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                             "pluginName=\"Tallowfen\" settingsVersion=\"3\" guiSizeSaved=\"1\"",
+                                             juce::String::repeatedString ("<x/>", 300000));
+
+    for (const auto& text : { withEntity, oversized })
+    {
+        writeSettingsText (text);
+        const auto before = settingsBytes();
+        PluginSettings fresh;
+        fresh.baseFolder = settings.baseFolder;
+        readSettingsFile (fresh);
+
+        EXPECT_FALSE (fresh.guiSizeSaved);
+        EXPECT_EQ (fresh.presetsPath, folderPath ("Presets/Tallowfen"));
+        EXPECT_TRUE (settingsBytes() == before);
+    }
+}
+
+TEST_F (SettingsFileTest, UserPresetFolderIsTheUserSubfolderOnlyWhenItExists)
+{
+    const auto presets = base.folder.getChildFile ("presets");
+    ASSERT_TRUE (presets.getChildFile ("User").createDirectory());
+
+    for (const auto& [presetsPath, expected] : { std::pair { presets.getFullPathName() + "/", presets.getChildFile ("User") },
+                                                 std::pair { presets.getFullPathName(), presets } })
+    {
+        settingsFile().deleteFile();
+        writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                             "pluginName=\"Tallowfen\" settingsVersion=\"3\" presetsPath=\"" + presetsPath + "\""));
+        PluginSettings fresh;
+        fresh.baseFolder = settings.baseFolder;
+        readSettingsFile (fresh);
+
+        EXPECT_EQ (fresh.userPresetFolder, expected) << presetsPath;
+    }
+}

@@ -36,6 +36,14 @@ bool QV_NewsfeedProcessor::start (const juce::File& newsFile, const NewsServiceC
     return true;
 }
 
+bool QV_NewsfeedProcessor::startUnlessDisabled (const PluginSettings& settings, const ProcessorEnvironment& environment)
+{
+    if (settings.newsfeedDisabled || ! environment.newsEnabled || ! juce::File::isAbsolutePath (settings.settingsPath))
+        return false;
+
+    return start (juce::File (settings.settingsPath + newsFileName), environment.news);
+}
+
 int QV_NewsfeedProcessor::countUnread (const juce::Array<NewsReadState>& states)
 {
     int count = 0;

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include "services/NewsItem.h"
+#include "services/PluginSettings.h"
 #include "services/QV_NewsfeedThread.h"
 
 namespace corvane
@@ -24,6 +25,11 @@ public:
     // Points the news file at `newsFile`, then starts the fetch thread and the news timer.
     // Without a service address nothing starts (no thread, no request) and the result is false.
     bool start (const juce::File& newsFile, const NewsServiceConfig& service);
+
+    // The processor's start-up step, after readSettingsFile: starts with the news file in
+    // settingsPath unless the user ticked "Disable Newsfeed" or the environment has news off.
+    // The result is the processor's newsfeedEnabled.
+    bool startUnlessDisabled (const PluginSettings& settings, const ProcessorEnvironment& environment);
 
     void timerCallback() override;
 

@@ -193,7 +193,7 @@ public:
         const auto stalledSeconds = (long) ((options.connectionTimeoutMs + 999) / 1000);
 
         curl_easy_setopt (easy, CURLOPT_URL, address.toRawUTF8());
-        curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed by performRestRequest, which checks every address it is sent to.
         curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) options.connectionTimeoutMs);

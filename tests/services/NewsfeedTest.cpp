@@ -315,3 +315,48 @@ TEST (Newsfeed, DestroyingDuringAStalledOrTricklingRequestReturnsWithinOneSecond
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
     }
 }
+
+TEST (Newsfeed, DisableNewsfeedInTheSettingsFileMeansNoRequest)
+{
+    LoopbackHttpServer server ([] (const auto&) { return Reply::json (listOf ({ 1 })); });
+
+    for (const auto disabled : { true, false })
+    {
+        SCOPED_TRACE (disabled ? "disabled" : "enabled");
+        TemporaryFolder base;
+        const auto settingsFolder = base.folder.getChildFile ("Corvane/Settings");
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        ASSERT_TRUE (settingsFolder.getChildFile ("Tallowfen.cvs")
+                         .replaceWithText ("<CRVPLG_1649693497_Plugin_Settings pluginName=\"Tallowfen\" settingsVersion=\"3\""
+                                           " newsfeedDisabled=\"" + juce::String (disabled ? 1 : 0) + "\"/>"));
+
+        PluginSettings settings;
+        settings.baseFolder = base.folder.getFullPathName();
+        readSettingsFile (settings);
+
+        auto environment = isolatedEnvironment (base.folder);
+        environment.news = serviceAt (server.getBaseUrl());
+        environment.newsEnabled = true;
+
+        const auto requestsBefore = server.getRequestCount();
+        QV_NewsfeedProcessor news;
+        const auto enabled = news.startUnlessDisabled (settings, environment);
+
+        EXPECT_EQ (enabled, ! disabled);
+        EXPECT_EQ (news.thread.isThreadRunning() || news.thread.fetchDone, ! disabled);
+        EXPECT_EQ (news.isTimerRunning(), ! disabled);
+
+        if (enabled)
+        {
+            runUntilReady (news);
+            EXPECT_EQ (news.newsfeedFile, settingsFolder.getChildFile ("newsfeed.xml").getFullPathName());
+            EXPECT_TRUE (settingsFolder.getChildFile ("newsfeed.xml").existsAsFile());
+        }
+        else
+        {
+            juce::Thread::sleep (300);
+        }
+
+        EXPECT_EQ (server.getRequestCount() - requestsBefore, enabled ? 1 : 0);
+    }
+}

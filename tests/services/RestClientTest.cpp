@@ -117,9 +117,14 @@ TEST (RestClient, HeadersVerbAndJsonFieldsReachTheWire)
     EXPECT_DOUBLE_EQ ((double) sent.getProperty ("level", {}), 0.25);
 }
 
-TEST (RestClient, FollowsAtMostFiveRedirects)
+TEST (RestClient, FollowsAtMostFiveRedirectsAndOnlyToAllowedAddresses)
 {
     LoopbackHttpServer server ([] (const LoopbackHttpServer::Request& request) {
+        if (request.target.endsWith ("away"))
+            return Reply::redirect ("http://example.invalid/news");
+        if (request.target.endsWith ("other-scheme"))
+            return Reply::redirect ("ftp://127.0.0.1/news");
+
         const auto hopsLeft = request.target.fromLastOccurrenceOf ("/", false, false).getIntValue();
         if (hopsLeft > 0)
             return Reply::redirect ("/hop/" + juce::String (hopsLeft - 1));
@@ -134,6 +139,10 @@ TEST (RestClient, FollowsAtMostFiveRedirects)
     const auto sixHops = get (server.getBaseUrl(), "hop/6");
     EXPECT_TRUE (sixHops.result.failed());
     EXPECT_EQ (sixHops.result.getErrorMessage(), RestClient::connectionFailure);
+    EXPECT_EQ (server.getRequestCount(), 6 + 6); // the sixth redirect is not followed
+
+    EXPECT_EQ (get (server.getBaseUrl(), "away").result.getErrorMessage(), RestClient::addressRefused);
+    EXPECT_EQ (get (server.getBaseUrl(), "other-scheme").result.getErrorMessage(), RestClient::addressRefused);
 }
 
 TEST (RestClient, ConnectionFailuresGiveTheFailureTextAndNoBody)

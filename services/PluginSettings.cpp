@@ -58,8 +58,8 @@ void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
     settings.newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
     settings.usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
     settings.guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
-    settings.savedWidth = root.getIntAttribute ("savedWidth", 960);
-    settings.savedHeight = root.getIntAttribute ("savedHeight", 540);
+    settings.savedWidth = root.getIntAttribute ("savedWidth", SettingsFile::defaultSavedWidth);
+    settings.savedHeight = root.getIntAttribute ("savedHeight", SettingsFile::defaultSavedHeight);
 
     // Only the first "CUSTOM_SETTINGS" child counts; tags are compared ignoring case.
     for (auto* custom : root.getChildIterator())

@@ -2,6 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+namespace SettingsFile
+{
+inline constexpr const char* rootTag = "CRVPLG_1649693497_Plugin_Settings";
+inline constexpr const char* olderRootTag = "1649693497_Plugin_Settings";
+inline constexpr const char* customSettingsTag = "CUSTOM_SETTINGS";
+inline constexpr const char* productName = "Tallowfen";
+inline constexpr const char* makerName = "Corvane";
+inline constexpr int defaultSavedWidth = 960;
+inline constexpr int defaultSavedHeight = 540;
+} // namespace SettingsFile
+
 // One free name/value pair of the settings file's "CUSTOM_SETTINGS" element.
 struct CustomSetting
 {
@@ -30,8 +41,8 @@ struct PluginSettings
     juce::String midiMapsPath;
     int currentSettingsVersion = 3;
     int fileSettingsVersion = 0;
-    int savedWidth = 960;
-    int savedHeight = 540;
+    int savedWidth = SettingsFile::defaultSavedWidth;
+    int savedHeight = SettingsFile::defaultSavedHeight;
     juce::String settingsFileName { "Tallowfen.cvs" };
     juce::File userPresetFolder;
     juce::File defaultPresetFile;
@@ -41,15 +52,6 @@ struct PluginSettings
     bool usingLegacyParameters = false;
     juce::Array<CustomSetting> customSettings;
 };
-
-namespace SettingsFile
-{
-inline constexpr const char* rootTag = "CRVPLG_1649693497_Plugin_Settings";
-inline constexpr const char* olderRootTag = "1649693497_Plugin_Settings";
-inline constexpr const char* customSettingsTag = "CUSTOM_SETTINGS";
-inline constexpr const char* productName = "Tallowfen";
-inline constexpr const char* makerName = "Corvane";
-} // namespace SettingsFile
 
 // Settles the default folders, creates the settings and MIDI-map folders when missing, and reads
 // the settings file from the default settings folder, writing it when it is missing or older.

@@ -83,7 +83,7 @@ void QV_NewsfeedThread::fetch()
     request.withHeader ("Authorization", "Basic " + juce::Base64::toBase64 (service.credential));
 
     auto get = request.withGetEndpoint (service.endpoint);
-    const auto response = performRestRequest (get, { connectionTimeoutMs, &cancellation });
+    const auto response = performRestRequest (get, { RestClient::connectionTimeoutMs, &cancellation });
 
     if (response.result.wasOk() && response.status == 200 && response.body.isArray())
         fetchedItems = itemsFromReply (response.body, productTag);

@@ -33,7 +33,6 @@ public:
 
     // Set before the thread starts. An empty base address means that no request is made.
     NewsServiceConfig service;
-    int connectionTimeoutMs = RestClient::connectionTimeoutMs;
 
     juce::Array<NewsItem> fetchedItems; // read by others only after fetchDone
     juce::String productTag;

@@ -1,7 +1,34 @@
 #include "engine/BrasswickAudioProcessor.h"
 
+#include <cmath>
+
 // The processor's audio path: preparing, taking over parameters at the start of a block, and
 // processing blocks. Runs on the host's audio thread (and prepareToPlay under its callback lock).
+
+namespace
+{
+constexpr int oversamplingFactor = 4;
+constexpr double meterWindowSeconds = 0.1;
+constexpr float silentGainDb = -100.0f;
+constexpr double gateOnThreshold = 0.001;
+
+inline float exp10Single (float x) noexcept
+{
+#if defined(__GLIBC__)
+    return ::exp10f (x);
+#elif defined(__APPLE__)
+    return ::__exp10f (x);
+#else
+    return std::pow (10.0f, x);
+#endif
+}
+
+inline float linearGain (float dB) noexcept
+{
+    return dB <= silentGainDb ? 0.0f : exp10Single (0.05f * dB);
+}
+
+} // namespace
 
 void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -9,11 +36,31 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const bool rateChanged = sampleRate != dspSampleRate;
     dspSampleRate = sampleRate;
 
-    oversampling->initProcessing ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock));
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    dryBuffer.setSize (2, preparedBlockSize);
+    meterBuffer.setSize (2, preparedBlockSize);
+    oversampling->initProcessing ((size_t) preparedBlockSize);
+    circuitPath.allocate (preparedBlockSize * oversamplingFactor);
+
+    const auto meterWindow = (int) ((sampleRate * meterWindowSeconds) / preparedBlockSize);
+    inputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
+    outputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
+
+    if (first || rateChanged)
+    {
+        // Everything a circuit switch or an HQ switch needs, built here and never on the audio
+        // thread.
+        if (baseRateTables.getRate() != sampleRate)
+            baseRateTables = tallowfen::CircuitTableBank (sampleRate);
+        if (hqRateTables.getRate() != sampleRate * oversamplingFactor)
+            hqRateTables = tallowfen::CircuitTableBank (sampleRate * oversamplingFactor);
+        for (auto& line : dryDelay)
+            line.allocate (sampleRate * oversamplingFactor);
+    }
 
     if (first)
     {
-        prepareDsp (sampleRate * (hqActive ? 4.0 : 1.0));
+        prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1));
         updateParameters();
         reset();
         // A document loaded, or values a host set, before this point are kept; a fresh
@@ -23,11 +70,14 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
     else if (rateChanged)
     {
-        prepareDsp (sampleRate * (hqActive ? 4.0 : 1.0));
+        prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1));
         updateParameters();
         reset();
         resetParametersTo (true);
     }
+
+    // Hosts read the latency after prepareToPlay, before the first block.
+    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
 }
 
 void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
@@ -43,52 +93,220 @@ void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
     }
 }
 
-void BrasswickAudioProcessor::prepareDsp (double)
+void BrasswickAudioProcessor::prepareDsp (double circuitRate)
 {
+    const double baseRate = hqActive ? dspSampleRate : circuitRate;
+    const auto& tables = hqActive ? hqRateTables : baseRateTables;
+    jassert (tables.getRate() == circuitRate);
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        dryDelay[ch].prepare (circuitRate);
+        tallowfen::prepareGateKeyFilter (gateKeyFilters[ch], baseRate);
+        noiseGates[ch].prepare (baseRate);
+        circuits[ch].prepare (tables, requestedCircuit.load());
+        outputFilters[ch].prepare (circuitRate);
+    }
+
+    for (auto* smoother : { &powerSmoother, &mixSmoother })
+    {
+        smoother->setRate (baseRate);
+        smoother->state = 0.0f;
+    }
 }
 
 void BrasswickAudioProcessor::updateParameters()
 {
+    powerSmoother.target = powerTarget.load (std::memory_order_relaxed);
+
     const bool hqWanted = parameterObjects[hqIndex]->getValue() >= 0.5f;
     if (hqWanted != hqActive)
     {
         hqActive = hqWanted;
         oversampling->reset();
-        prepareDsp (dspSampleRate * (hqActive ? 4.0 : 1.0));
+        prepareDsp (dspSampleRate * (hqActive ? oversamplingFactor : 1));
     }
 
     if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
         return;
 
+    const bool toAmp = parameterObjects[toAmpIndex]->getValue() >= 0.5f;
+    for (auto& circuit : circuits)
+        circuit.toAmp = toAmp;
+
     const auto circuit = QV_NewFloatParameter::circuitIndexFor (
         parameterObjects[circuitIndex]->range, parameterObjects[circuitIndex]->getValue());
     if (circuit != currentCircuit)
     {
+        for (auto& model : circuits)
+            model.setCircuit (circuit);
+
         requestedCircuit.store (circuit);
-        circuitNameIndex.store (circuit);
+        const int applied = circuits[0].circuitIndex;
+        circuitNameIndex.store (applied >= 0 && applied < tallowfen::numCircuits ? applied : -1);
         currentCircuit = circuit;
         circuitChanged.store (true);
+
+        for (auto& model : circuits)
+            model.startFade();
     }
+
+    for (auto& model : circuits)
+        model.setKnobs (parameterObjects[distIndex]->getValue(),
+                        parameterObjects[toneIndex]->getValue(),
+                        parameterObjects[levelIndex]->getValue());
+
+    inputGain = linearGain (parameterObjects[inputGainIndex]->getDenormalisedValue());
+    outputGain = linearGain (parameterObjects[outputGainIndex]->getDenormalisedValue());
+
+    const float gateValue = parameterObjects[gateIndex]->getValue();
+    gateEnabled = (double) gateValue > gateOnThreshold;
+    const float threshold = tallowfen::noiseGateThreshold (gateValue);
+    for (auto& gate : noiseGates)
+        gate.threshold = threshold;
+
+    mixSmoother.target = parameterObjects[mixIndex]->getValue();
 }
 
 void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    for (auto ch = juce::jmin (getTotalNumInputChannels(), 2); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    if (! buffer.hasBeenCleared())
+        for (auto ch = juce::jmin (getTotalNumInputChannels(), 2); ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+
+    if (preparedBlockSize == 0 || buffer.getNumChannels() == 0)
+        return;
 
     updateParameters();
+
+    // A host may send more than it promised: the buffers are never run past their size.
+    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+        processChunk (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
+
+    outputMeterSource.measureBlock (buffer);
+}
+
+void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int numInputs = getTotalNumInputChannels();
+    const bool stereo = numInputs == 2 && getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2;
+    const int numProcessed = stereo ? 2 : 1;
+    const int numMeasured = juce::jmin (buffer.getNumChannels(), 2);
+
+    for (int ch = 0; ch < numMeasured; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, startSample, numSamples);
+
+    // Same capacity as prepared, so no reallocation.
+    meterBuffer.setSize (numMeasured, numSamples, false, false, true);
+    for (int ch = 0; ch < numMeasured; ++ch)
+        juce::FloatVectorOperations::copyWithMultiply (meterBuffer.getWritePointer (ch), dryBuffer.getReadPointer (ch),
+                                                       inputGain, numSamples);
+    inputMeterSource.measureBlock (meterBuffer);
+
+    float* channels[2] {};
+    for (int ch = 0; ch < numProcessed; ++ch)
+        channels[ch] = buffer.getWritePointer (ch, startSample);
+
+    juce::dsp::AudioBlock<float> block (channels, (size_t) numProcessed, (size_t) numSamples);
+    processCircuit (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (! stereo)
+        for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
+            buffer.copyFrom (ch, startSample, buffer, 0, startSample, numSamples);
+
+    mixDryAndWet (channels, numProcessed, numSamples);
+
+    if (gateEnabled)
+        applyGate (channels, numProcessed, numSamples);
+}
+
+void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
+{
+    // Flush-to-zero and denormals-are-zero are on for the whole block (processBlock).
+    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
+
+    auto& outputBlock = context.getOutputBlock();
+    auto circuitBlock = hqActive ? oversampling->processSamplesUp (context.getInputBlock()) : outputBlock;
+
+    float* channels[2] {};
+    const auto numChannels = (int) juce::jmin (circuitBlock.getNumChannels(), (size_t) 2);
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels[ch] = circuitBlock.getChannelPointer ((size_t) ch);
+
+    circuitPath.process (circuits.data(), outputFilters.data(), channels, numChannels,
+                         (int) circuitBlock.getNumSamples(), inputGain, outputGain);
+
+    if (hqActive)
+        oversampling->processSamplesDown (outputBlock);
+}
+
+void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChannels, int numSamples)
+{
+    // The dry path waits for the wet one by the oversampler's exact, fractional latency.
+    const float latency = hqActive ? oversampling->getLatencyInSamples() : 0.0f;
+    const int wholeSamples = (int) latency;
+    const float fraction = latency - (float) wholeSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mixSmoother.next();
+        const float p = powerSmoother.next();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& line = dryDelay[(size_t) ch];
+            const float d = dryBuffer.getSample (ch, i);
+            line.push (d);
+            const float aligned = hqActive ? line.delayed (wholeSamples, fraction) : d;
+            const float wet = channels[ch][i];
+            channels[ch][i] = aligned * (1.0f - p) + (aligned * (1.0f - m) + wet * m) * p;
+        }
+    }
+}
+
+void BrasswickAudioProcessor::applyGate (float* const* channels, int numChannels, int numSamples)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& keyFilter = gateKeyFilters[(size_t) ch];
+        auto& gate = noiseGates[(size_t) ch];
+        const float* dry = dryBuffer.getReadPointer (ch);
+        float* out = channels[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = gate.processSample (keyFilter.processHighPass (dry[i]), out[i]);
+    }
 }
 
 void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    if (! buffer.hasBeenCleared())
+        for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+
+    // While HQ is on the host compensates the reported latency: the bypassed signal must arrive
+    // just as late. The dry rings carry the input history across both transitions.
+    const int latency = getLatencySamples();
+    if (latency <= 0 || preparedBlockSize == 0)
+        return;
+
+    const int numChannels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), 2);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& line = dryDelay[(size_t) ch];
+        float* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            line.push (samples[i]);
+            samples[i] = line.past (latency);
+        }
+    }
 }
 
 void BrasswickAudioProcessor::reset()
 {
     oversampling->reset();
 }
-

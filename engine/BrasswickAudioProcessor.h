@@ -9,6 +9,14 @@
 #include "engine/ParameterTable.h"
 #include "engine/ProcessorEnvironment.h"
 #include "engine/QV_FloatParameter.h"
+#include "engine/dsp/CircuitBlockPath.h"
+#include "engine/dsp/CircuitModel.h"
+#include "engine/dsp/CircuitTableBank.h"
+#include "engine/dsp/DryDelayLine.h"
+#include "engine/dsp/NoiseGate.h"
+#include "engine/dsp/OnePole.h"
+#include "engine/dsp/OutputFilterBank.h"
+#include "platform/foleys_LevelMeter.h"
 
 // One plug-in instance: owns the parameters, the DSP state, the meter feeds, the settings record
 // and the news objects, and turns its state into the preset document and back.
@@ -96,6 +104,21 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
     bool hqActive = false;
 
+    // Block processing state: audio thread only (and prepareToPlay under the callback lock).
+    float inputGain = 1.0f;  // linear, wet path only
+    float outputGain = 1.0f; // linear, wet path only
+    tallowfen::OnePoleSmoother powerSmoother;
+    tallowfen::OnePoleSmoother mixSmoother;
+    bool gateEnabled = false;
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<tallowfen::DryDelayLine, 2> dryDelay;
+    std::array<tallowfen::CircuitModel, 2> circuits;
+    std::array<tallowfen::OutputFilterBank, 2> outputFilters;
+    std::array<tallowfen::NoiseGate, 2> noiseGates;
+    std::array<tallowfen::OnePoleSection, 2> gateKeyFilters;
+    foleys::LevelMeterSource inputMeterSource;
+    foleys::LevelMeterSource outputMeterSource;
+
     bool newsfeedEnabled = true;
 
 private:
@@ -105,6 +128,10 @@ private:
     void resetParametersTo (bool keepCurrentValues);
     void prepareDsp (double circuitRate);
     void updateParameters();
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void processCircuit (juce::dsp::ProcessContextReplacing<float> context);
+    void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
+    void applyGate (float* const* channels, int numChannels, int numSamples);
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;
@@ -117,6 +144,14 @@ private:
     std::atomic<bool> stateRestoredOnce { false };
 
     std::atomic<int> circuitNameIndex { -1 };
+
+    // Clipper tables for the base rate and for 4x, built by prepareToPlay when the rate changes,
+    // so that neither a circuit switch nor an HQ switch builds anything on the audio thread.
+    tallowfen::CircuitTableBank baseRateTables;
+    tallowfen::CircuitTableBank hqRateTables;
+    tallowfen::CircuitBlockPath circuitPath;
+    juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
+    int preparedBlockSize = 0;
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "support/TestEnvironment.h"
+#include "tools/signal/TestPhrase.h"
+
+#include <vector>
+
+// A prepared processor fed block by block, as a host feeds it.
+struct AudioRig
+{
+    using Signal = std::vector<std::vector<float>>; // one vector per channel
+
+    AudioRig (double sampleRate, int blockSize, int numChannels = 2)
+        : rate (sampleRate), block (blockSize), channels (numChannels)
+    {
+        if (numChannels == 1)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.outputBuses.add (juce::AudioChannelSet::mono());
+            p->setBusesLayout (layout);
+        }
+        p->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (int parameterIndex, float normalisedValue)
+    {
+        p->parameter (parameterIndex).setValueNotifyingHost (normalisedValue);
+    }
+
+    // Runs `input` through processBlock (or processBlockBypassed) in blocks of `blockSize`.
+    Signal run (const Signal& input, bool bypassed = false, int blockSize = 0)
+    {
+        blockSize = blockSize > 0 ? blockSize : block;
+        const auto length = (int) input[0].size();
+        Signal output ((size_t) channels, std::vector<float> ((size_t) length));
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, length - start);
+            buffer.setSize (channels, n, false, false, true);
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
+
+            if (bypassed)
+                p->processBlockBypassed (buffer, midi);
+            else
+                p->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                std::copy_n (buffer.getReadPointer (ch), n, output[(size_t) ch].data() + start);
+        }
+        return output;
+    }
+
+    Signal silence (double seconds) const
+    {
+        return Signal ((size_t) channels, std::vector<float> ((size_t) (seconds * rate)));
+    }
+
+    Signal phrase() const { return tallowfen::TestPhrase::render (rate, channels); }
+
+    IsolatedProcessor p;
+    double rate;
+    int block;
+    int channels;
+};

@@ -1,0 +1,341 @@
+#include "AudioPathTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Signal = AudioRig::Signal;
+
+constexpr int oversamplingFactor = 4;
+
+double rms (const std::vector<float>& x, size_t begin, size_t end)
+{
+    double sum = 0.0;
+    for (size_t i = begin; i < end; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (end - begin));
+}
+
+Signal impulse (int channels, int length, int at)
+{
+    Signal x ((size_t) channels, std::vector<float> ((size_t) length));
+    for (auto& channel : x)
+        channel[(size_t) at] = 1.0f;
+    return x;
+}
+
+// The dry input as the processor aligns it with the wet path: delayed by the fractional latency.
+std::vector<float> alignedDry (const std::vector<float>& x, float latency)
+{
+    const int k = (int) latency;
+    const float phi = latency - (float) k;
+    std::vector<float> y (x.size());
+    const auto at = [&] (long i) { return i >= 0 ? x[(size_t) i] : 0.0f; };
+    for (size_t n = 0; n < x.size(); ++n)
+        y[n] = (1.0f - phi) * at ((long) n - k) + phi * at ((long) n - k - 1);
+    return y;
+}
+
+void switchHq (AudioRig& rig, bool on)
+{
+    rig.set (hqIndex, on ? 1.0f : 0.0f);
+    rig.run (rig.silence (0.05));
+}
+} // namespace
+
+TEST (BlockProcessing, ReportedLatencyAndDryAlignment)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const bool hq : { false, true })
+        {
+            SCOPED_TRACE (juce::String (rate) + (hq ? " Hz, HQ" : " Hz"));
+            AudioRig rig (rate, 256);
+            switchHq (rig, hq);
+
+            const float latency = hq ? rig.p->oversampling->getLatencyInSamples() : 0.0f;
+            EXPECT_EQ (rig.p->getLatencySamples(), juce::roundToInt (latency));
+            if (hq)
+            {
+                EXPECT_GT (latency - std::floor (latency), 0.0f) << "the fractional part is what this test is about";
+            }
+
+            // "POWER" off: the impulse lands exactly where the fractional latency puts it.
+            rig.set (powerIndex, 0.0f);
+            rig.run (rig.silence (0.5)); // the power smoother reaches exactly 0
+            const int at = 300;
+            const auto out = rig.run (impulse (2, 1000, at));
+            const auto expected = alignedDry (impulse (1, 1000, at)[0], latency);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (out[(size_t) ch], expected);
+
+            // "MIX" 0 with the effect on: the aligned dry input, within rounding of the mix.
+            rig.set (powerIndex, 1.0f);
+            rig.set (mixIndex, 0.0f);
+            rig.run (rig.silence (0.5)); // the smoothers settle
+            const auto input = rig.phrase();
+            const auto mixed = rig.run (input);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto dry = alignedDry (input[(size_t) ch], latency);
+                float worst = 0.0f;
+                for (size_t i = 0; i < dry.size(); ++i)
+                    worst = std::max (worst, std::abs (mixed[(size_t) ch][i] - dry[i]));
+                EXPECT_LT (worst, 1.0e-6f);
+            }
+        }
+    }
+}
+
+TEST (BlockProcessing, BypassKeepsTheReportedLatency)
+{
+    for (const bool hq : { false, true })
+    {
+        AudioRig rig (48000.0, 128);
+        switchHq (rig, hq);
+        const int latency = rig.p->getLatencySamples();
+        EXPECT_EQ (latency > 0, hq);
+
+        const int at = 200;
+        const auto out = rig.run (impulse (2, 600, at), true);
+        for (const auto& channel : out)
+            for (int i = 0; i < 600; ++i)
+                EXPECT_EQ (channel[(size_t) i], i == at + latency ? 1.0f : 0.0f) << i;
+    }
+}
+
+TEST (BlockProcessing, CircuitSwitchFadesTheNewCircuitIn)
+{
+    // A tone starts together with a switch to "Brown". Against an instance that has been on
+    // "Brown" all along, the output rises linearly over 10 ms (within the blur of the output
+    // filters). "To Amp" keeps the trims (and their smoothing) out of the comparison; the
+    // clipper is symmetric, so no DC step meets the output's DC blocker.
+    const double rate = 48000.0;
+    const int fadeSamples = 480;
+
+    for (const bool hq : { false, true })
+    {
+        SCOPED_TRACE (hq ? "HQ" : "base rate");
+        AudioRig switched (rate, 64);
+        AudioRig steady (rate, 64);
+        for (auto* rig : { &switched, &steady })
+        {
+            rig->set (toAmpIndex, 1.0f);
+            switchHq (*rig, hq);
+        }
+        steady.set (circuitIndex, 2.0f / 11.0f);
+        steady.run (steady.silence (2.0));
+        switched.run (switched.silence (2.0));
+
+        switched.p->circuitChanged = false;
+        switched.set (circuitIndex, 2.0f / 11.0f);
+
+        Signal tone (2, std::vector<float> (3 * fadeSamples));
+        for (size_t i = 0; i < tone[0].size(); ++i)
+            tone[0][i] = tone[1][i] = 0.3f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * (double) i / rate);
+        const auto out = switched.run (tone);
+        const auto reference = steady.run (tone);
+
+        EXPECT_TRUE (switched.p->circuitChanged.load());
+        EXPECT_EQ (switched.p->getCircuitName(), "Brown");
+        EXPECT_EQ (switched.p->requestedCircuit.load(), 2);
+
+        const float latency = hq ? switched.p->oversampling->getLatencyInSamples() : 0.0f;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const float peak = *std::max_element (reference[ch].begin(), reference[ch].end());
+            for (int n = 0; n < 3 * fadeSamples; ++n)
+            {
+                const float ramp = juce::jlimit (0.0f, 1.0f, ((float) (n + 1) - latency) / (float) fadeSamples);
+                ASSERT_NEAR (out[ch][(size_t) n], ramp * reference[ch][(size_t) n], 0.02f * peak) << n;
+            }
+        }
+
+        // The fade runs sample by sample through a block, at the circuit rate.
+        switched.set (circuitIndex, 5.0f / 11.0f);
+        switched.run (switched.silence (64 / rate));
+        const int factor = hq ? oversamplingFactor : 1;
+        for (const auto& circuit : switched.p->circuits)
+        {
+            EXPECT_TRUE (circuit.fadeActive);
+            EXPECT_EQ (circuit.fadeLength, fadeSamples * factor);
+            EXPECT_EQ (circuit.fadeCounter, 64 * factor);
+        }
+    }
+}
+
+TEST (BlockProcessing, EveryCircuitAtEveryRateIsCleanAndFallsSilent)
+{
+    // The Tone Amp's 7.65 V rail at LEVEL 1 (x0.5), the output high-pass and the low-pass
+    // cascade's overshoot, make-up and trim: nothing near this.
+    constexpr float outputBound = 16.0f;
+    constexpr double audibleRms = 0.01;     // -40 dBFS
+    constexpr float silenceBound = 1.0e-6f; // -120 dBFS
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const bool hq : { false, true })
+        {
+            AudioRig rig (rate, 512);
+            rig.set (levelIndex, 1.0f);
+            rig.set (distIndex, 1.0f);
+            switchHq (rig, hq);
+            const auto phrase = rig.phrase();
+            const auto settling = rig.silence (2.0);
+            const auto silence = rig.silence (0.5);
+
+            for (int circuit = 0; circuit < 12; ++circuit)
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz" + (hq ? ", HQ, " : ", ") + juce::String (circuit));
+                rig.set (circuitIndex, (float) circuit / 11.0f);
+
+                const auto out = rig.run (phrase);
+                rig.run (settling);
+                const auto tail = rig.run (silence);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto& o = out[(size_t) ch];
+                    EXPECT_TRUE (std::all_of (o.begin(), o.end(), [] (float y) { return std::isfinite (y); }));
+                    EXPECT_LT (*std::max_element (o.begin(), o.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }),
+                               outputBound);
+                    EXPECT_GT (rms (o, 0, o.size()), audibleRms);
+
+                    for (float y : tail[(size_t) ch])
+                    {
+                        ASSERT_LT (std::abs (y), silenceBound);
+                        ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST (BlockProcessing, MonoRunsChannelZeroAsStereoDoes)
+{
+    for (const bool hq : { false, true })
+    {
+        AudioRig stereo (44100.0, 100, 2);
+        AudioRig mono (44100.0, 100, 1);
+        for (auto* rig : { &stereo, &mono })
+        {
+            rig->set (gateIndex, 0.4f);
+            rig->set (mixIndex, 0.7f);
+            switchHq (*rig, hq);
+        }
+
+        const auto input = stereo.phrase();
+        const auto stereoOut = stereo.run (input);
+        const auto monoOut = mono.run ({ input[0] });
+        EXPECT_EQ (monoOut[0], stereoOut[0]);
+        EXPECT_EQ (mono.p->dryDelay[1].writeIndex, 0) << "a mono instance writes channel 0's ring only";
+    }
+}
+
+TEST (BlockProcessing, PowerOffPassesDryAudioAndTheGateStillActs)
+{
+    AudioRig rig (48000.0, 128);
+    rig.set (powerIndex, 0.0f);
+    rig.set (inputGainIndex, 1.0f);
+    rig.set (outputGainIndex, 0.0f);
+
+    // A quiet tone: passed unchanged without the gate...
+    Signal tone (2, std::vector<float> (48000));
+    for (size_t i = 0; i < tone[0].size(); ++i)
+        tone[0][i] = tone[1][i] = 0.01f * (float) std::sin (0.05 * (double) i);
+    EXPECT_EQ (rig.run (tone), tone);
+
+    // ...and gated away by a threshold of -10 dBFS.
+    rig.set (gateIndex, 1.0f);
+    const auto gated = rig.run (tone);
+    for (const auto& channel : gated)
+        EXPECT_LT (rms (channel, 24000, 48000), 1.0e-6);
+}
+
+TEST (BlockProcessing, GainsActOnTheWetPathOnly)
+{
+    const auto render = [] (float powerValue, float mixValue, float inputDb, float outputDb)
+    {
+        AudioRig rig (48000.0, 256);
+        rig.set (powerIndex, powerValue);
+        rig.set (mixIndex, mixValue);
+        rig.set (inputGainIndex, (inputDb + 24.0f) / 48.0f);
+        rig.set (outputGainIndex, (outputDb + 24.0f) / 48.0f);
+        return rig.run (rig.phrase());
+    };
+
+    // Power off, or no wet signal in the mix: the gains change nothing.
+    EXPECT_EQ (render (0.0f, 1.0f, -24.0f, 24.0f), render (0.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_EQ (render (1.0f, 0.0f, -24.0f, 24.0f), render (1.0f, 0.0f, 0.0f, 0.0f));
+
+    // Wet only: the output gain scales it linearly by 10^1.2, the input gain drives the circuit.
+    const auto plain = render (1.0f, 1.0f, 0.0f, 0.0f);
+    const auto louder = render (1.0f, 1.0f, 0.0f, 24.0f);
+    const auto softerIn = render (1.0f, 1.0f, -24.0f, 0.0f);
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        // From 0.2 s on, after the mix smoother has brought the wet signal in.
+        const auto n = plain[ch].size();
+        const auto begin = n / 20;
+        EXPECT_NEAR (rms (louder[ch], begin, n) / rms (plain[ch], begin, n), std::pow (10.0, 1.2), 1.0e-3);
+        EXPECT_LT (rms (softerIn[ch], begin, n), 0.5 * rms (plain[ch], begin, n));
+    }
+}
+
+TEST (BlockProcessing, InputMeterSeesTheInputTimesTheInputGain)
+{
+    AudioRig rig (48000.0, 256);
+    rig.set (inputGainIndex, 0.0f); // -24 dB
+    rig.set (powerIndex, 0.0f);
+    const auto input = rig.phrase();
+    const auto inputPeak = std::abs (*std::max_element (input[1].begin(), input[1].end(),
+                                                        [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+    rig.run (input);
+
+    EXPECT_NEAR (rig.p->inputMeterSource.getMaxOverallLevel (1), inputPeak * std::pow (10.0f, -1.2f), 1.0e-6f);
+    EXPECT_NEAR (rig.p->outputMeterSource.getMaxOverallLevel (1), inputPeak, 1.0e-6f);
+}
+
+TEST (BlockProcessing, BlockLargerThanPreparedIsProcessedInPreparedChunks)
+{
+    for (const bool hq : { false, true })
+    {
+        AudioRig small (44100.0, 64);
+        AudioRig large (44100.0, 64);
+        for (auto* rig : { &small, &large })
+        {
+            rig->set (gateIndex, 0.3f);
+            switchHq (*rig, hq);
+        }
+        // 1024 = 16 x 64: the same chunks, since the oversampler snaps its tiny states to zero
+        // at the end of each call.
+        const auto input = small.phrase();
+        EXPECT_EQ (large.run (input, false, 1024), small.run (input, false, 64));
+    }
+}
+
+TEST (BlockProcessing, SecondPrepareAtTheSameRateKeepsTheDspState)
+{
+    AudioRig once (48000.0, 128);
+    AudioRig twice (48000.0, 128);
+    const auto input = once.phrase();
+    const Signal first { input[0], input[1] };
+    for (auto* rig : { &once, &twice })
+    {
+        rig->set (gateIndex, 0.2f);
+        rig->run (first);
+    }
+
+    twice.p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (twice.p->circuits[0].inputHighPass.state, once.p->circuits[0].inputHighPass.state);
+    EXPECT_EQ (twice.p->outputFilters[1].sections[3].ic2eq, once.p->outputFilters[1].sections[3].ic2eq);
+    EXPECT_EQ (twice.p->noiseGates[0].envelope, once.p->noiseGates[0].envelope);
+    EXPECT_EQ (twice.p->dryDelay[1].writeIndex, once.p->dryDelay[1].writeIndex);
+    EXPECT_EQ (twice.p->powerSmoother.state, once.p->powerSmoother.state);
+
+    EXPECT_EQ (twice.run (input, false, 512), once.run (input));
+}

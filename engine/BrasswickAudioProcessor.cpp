@@ -2,6 +2,7 @@
 
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
+#include "services/DefaultPreset.h"
 
 namespace
 {
@@ -21,6 +22,10 @@ BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& en
       constructionTime (juce::Time::getMillisecondCounter()),
       environment (environmentToUse)
 {
+    settings = std::make_unique<PluginSettings>();
+    if (environment.baseFolder != juce::File())
+        settings->baseFolder = environment.baseFolder.getFullPathName();
+
     oversampling = std::make_unique<juce::dsp::Oversampling<float>> (2);
     for (int stage = 0; stage < oversamplingStages; ++stage)
         oversampling->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
@@ -35,8 +40,17 @@ BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& en
         p->sendValueChangedMessageToListeners (defaultValue);
     }
 
-    constructing = false;
+    readSettingsFile (*settings);
+
+    if (const auto defaultPreset = findDefaultPreset (settings->presetsPath))
+    {
+        settings->defaultPresetFile = *defaultPreset;
+        loadPresetFile (*defaultPreset);
+    }
+
     currentPresetIndex = 0.0f;
+    newsfeedEnabled = newsfeedProcessor.startUnlessDisabled (*settings, environment);
+    constructing = false;
 }
 
 BrasswickAudioProcessor::~BrasswickAudioProcessor() = default;

@@ -9,6 +9,8 @@
 #include "engine/ParameterTable.h"
 #include "engine/ProcessorEnvironment.h"
 #include "engine/QV_FloatParameter.h"
+#include "services/PluginSettings.h"
+#include "services/QV_NewsfeedProcessor.h"
 #include "engine/dsp/CircuitBlockPath.h"
 #include "engine/dsp/CircuitModel.h"
 #include "engine/dsp/CircuitTableBank.h"
@@ -71,6 +73,8 @@ public:
     juce::String getCircuitName() const;
 
     //==============================================================================
+    // Declared first so that it goes last; the news objects, declared last, go first.
+    std::unique_ptr<PluginSettings> settings;
     float currentPresetIndex = 0.0f;
     std::atomic<bool> firstPreparePending { true };
     std::atomic<bool> stateLoaded { false };
@@ -119,6 +123,7 @@ public:
     foleys::LevelMeterSource inputMeterSource;
     foleys::LevelMeterSource outputMeterSource;
 
+    corvane::QV_NewsfeedProcessor newsfeedProcessor;
     bool newsfeedEnabled = true;
 
 private:

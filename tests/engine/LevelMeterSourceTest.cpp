@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -211,4 +213,44 @@ TEST (LevelMeterSource, ChannelsOutsideCapacityAreIgnoredSafely)
     source.resize (1, 1);
     EXPECT_EQ (source.getMaxLevel (0), 0.0f) << "resize starts from silence";
     EXPECT_EQ (source.getMaxLevel (1), 0.0f);
+}
+
+// Under ThreadSanitizer this shows any value shared between the two sides without an atomic.
+TEST (LevelMeterSource, GuiReadsAndClearsWhileTheAudioThreadMeasures)
+{
+    constexpr int numBlocks = 2000;
+    constexpr float loudest = 1.5f;
+
+    foleys::LevelMeterSource source;
+    source.resize (2, 8);
+    std::atomic<bool> audioDone { false };
+
+    std::thread audio ([&]
+    {
+        const auto loud = constantBlock (loudest);
+        const auto quiet = constantBlock (0.1f);
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            if (block % 500 == 499)
+                source.resize (2, 8);
+            source.measureBlock (block % 3 == 0 ? loud : quiet, (juce::uint32) block);
+        }
+        audioDone = true;
+    });
+
+    bool inRange = true;
+    while (! audioDone)
+    {
+        for (int ch = 0; ch < source.getNumChannels(); ++ch)
+        {
+            for (float level : { source.getMaxLevel (ch), source.getRMSLevel (ch), source.getMaxOverallLevel (ch) })
+                inRange = inRange && level >= 0.0f && level <= loudest + levelTolerance;
+            if (source.getClipFlag (ch))
+                source.clearClipFlag (ch);
+        }
+        std::this_thread::yield();
+    }
+    audio.join();
+
+    EXPECT_TRUE (inRange);
 }

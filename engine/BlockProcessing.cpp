@@ -40,7 +40,6 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
     oversampling->initProcessing ((size_t) preparedBlockSize);
-    circuitPath.allocate (preparedBlockSize * oversamplingFactor);
 
     const auto meterWindow = (int) ((sampleRate * meterWindowSeconds) / preparedBlockSize);
     inputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);

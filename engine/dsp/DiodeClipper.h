@@ -37,6 +37,8 @@ public:
     const ClipperTable* getTable() const noexcept { return table; }
 
 private:
+    friend class CircuitBlockPath; // runs the same lookup for two channels at once
+
     double rate = 44100.0;
     OnePoleSection dcBlocker;
     const ClipperTable* table = nullptr;

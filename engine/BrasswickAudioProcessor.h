@@ -9,6 +9,8 @@
 #include "engine/ParameterTable.h"
 #include "engine/ProcessorEnvironment.h"
 #include "engine/QV_FloatParameter.h"
+#include "services/PluginSettings.h"
+#include "services/QV_NewsfeedProcessor.h"
 #include "engine/dsp/CircuitBlockPath.h"
 #include "engine/dsp/CircuitModel.h"
 #include "engine/dsp/CircuitTableBank.h"
@@ -17,8 +19,6 @@
 #include "engine/dsp/OnePole.h"
 #include "engine/dsp/OutputFilterBank.h"
 #include "platform/foleys_LevelMeter.h"
-#include "services/PluginSettings.h"
-#include "services/QV_NewsfeedProcessor.h"
 
 // One plug-in instance: owns the parameters, the DSP state, the meter feeds, the settings record
 // and the news objects, and turns its state into the preset document and back.

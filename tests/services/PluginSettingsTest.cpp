@@ -26,12 +26,8 @@ protected:
 
     std::unique_ptr<juce::XmlElement> parseWritten() const { return juce::parseXML (settingsFile()); }
 
-    juce::MemoryBlock settingsBytes() const
-    {
-        juce::MemoryBlock bytes;
-        settingsFile().loadFileAsData (bytes);
-        return bytes;
-    }
+    // Compared with EXPECT_TRUE so that a failure does not print a whole file.
+    juce::String settingsBytes() const { return settingsFile().loadFileAsString(); }
 
     TemporaryFolder base;
     PluginSettings settings;

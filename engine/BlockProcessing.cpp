@@ -39,6 +39,7 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
+    mixScratch.setSize (4, preparedBlockSize + (int) oversampling->getLatencyInSamples() + 2);
     oversampling->initProcessing ((size_t) preparedBlockSize);
 
     const auto meterWindow = (int) ((sampleRate * meterWindowSeconds) / preparedBlockSize);
@@ -248,35 +249,79 @@ void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChann
     const int wholeSamples = (int) latency;
     const float fraction = latency - (float) wholeSamples;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The smoothers, shared by the channels: a value per sample, or constants once both have
+    // settled (the next value is the state, and so is every later one).
+    const auto settled = [] (const tallowfen::OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
+    const bool constant = settled (mixSmoother) && settled (powerSmoother);
+    float* mixValues = mixScratch.getWritePointer (2);
+    float* powerValues = mixScratch.getWritePointer (3);
+    if (! constant)
     {
-        const float m = mixSmoother.next();
-        const float p = powerSmoother.next();
-
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
         {
-            auto& line = dryDelay[(size_t) ch];
-            const float d = dryBuffer.getSample (ch, i);
-            line.push (d);
-            const float aligned = hqActive ? line.delayed (wholeSamples, fraction) : d;
-            const float wet = channels[ch][i];
-            channels[ch][i] = aligned * (1.0f - p) + (aligned * (1.0f - m) + wet * m) * p;
+            mixValues[i] = mixSmoother.next();
+            powerValues[i] = powerSmoother.next();
         }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& line = dryDelay[(size_t) ch];
+        const float* dry = dryBuffer.getReadPointer (ch);
+        float* out = channels[ch];
+
+        // The ring's latest samples, then this block's: x[i - j] is history[wholeSamples + 1 + i - j].
+        float* history = mixScratch.getWritePointer (ch);
+        if (hqActive)
+        {
+            line.copyLatest (history, wholeSamples + 1);
+            std::copy (dry, dry + numSamples, history + wholeSamples + 1);
+        }
+        line.pushBlock (dry, numSamples);
+
+        const auto mix = [&] (auto aligned, auto values)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float d = aligned (i);
+                const float m = values.mix (i);
+                const float p = values.power (i);
+                out[i] = d * (1.0f - p) + (d * (1.0f - m) + out[i] * m) * p;
+            }
+        };
+        const auto delayed = [history, fraction] (int i) { return (1.0f - fraction) * history[i + 1] + fraction * history[i]; };
+        const auto undelayed = [dry] (int i) { return dry[i]; };
+
+        struct Constants
+        {
+            float m, p;
+            float mix (int) const { return m; }
+            float power (int) const { return p; }
+        };
+        struct PerSample
+        {
+            const float* m;
+            const float* p;
+            float mix (int i) const { return m[i]; }
+            float power (int i) const { return p[i]; }
+        };
+
+        if (constant && hqActive)
+            mix (delayed, Constants { mixSmoother.state, powerSmoother.state });
+        else if (constant)
+            mix (undelayed, Constants { mixSmoother.state, powerSmoother.state });
+        else if (hqActive)
+            mix (delayed, PerSample { mixValues, powerValues });
+        else
+            mix (undelayed, PerSample { mixValues, powerValues });
     }
 }
 
 void BrasswickAudioProcessor::applyGate (float* const* channels, int numChannels, int numSamples)
 {
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& keyFilter = gateKeyFilters[(size_t) ch];
-        auto& gate = noiseGates[(size_t) ch];
-        const float* dry = dryBuffer.getReadPointer (ch);
-        float* out = channels[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = gate.processSample (keyFilter.processHighPass (dry[i]), out[i]);
-    }
+        tallowfen::processGateBlock (noiseGates[(size_t) ch], gateKeyFilters[(size_t) ch], dryBuffer.getReadPointer (ch),
+                                     channels[ch], numSamples);
 }
 
 void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

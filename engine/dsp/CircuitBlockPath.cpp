@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
@@ -56,7 +57,34 @@ inline Floats flushed (Floats x) noexcept
     return { _mm_andnot_ps (tiny, x.v) };
 }
 
+// Truncated to int, as static_cast<int>; and back, exactly, in double.
+struct Ints
+{
+    __m128i v;
+};
+
+inline Ints truncate (Floats x) noexcept { return { _mm_cvttps_epi32 (x.v) }; }
+inline int lane0 (Ints x) noexcept { return _mm_cvtsi128_si32 (x.v); }
+inline int lane1 (Ints x) noexcept { return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (x.v, 1)); }
+inline Floats gatherPair (const float* a, const float* b) noexcept { return gather (a, b); }
+
+// Lanes where `mask` is set take `a`, the others `b`.
+struct Mask
+{
+    __m128 v;
+};
+
+inline Mask lanesWhere (bool first, bool second) noexcept
+{
+    return { _mm_castsi128_ps (_mm_setr_epi32 (first ? -1 : 0, second ? -1 : 0, 0, 0)) };
+}
+inline Floats select (Mask mask, Floats a, Floats b) noexcept
+{
+    return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
+}
+
 inline Doubles pairD (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+inline Doubles widen (Ints x) noexcept { return { _mm_cvtepi32_pd (x.v) }; }
 inline double lane0 (Doubles x) noexcept { return _mm_cvtsd_f64 (x.v); }
 inline double lane1 (Doubles x) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (x.v, x.v)); }
 inline Doubles widen (Floats x) noexcept { return { _mm_cvtps_pd (x.v) }; }
@@ -95,7 +123,29 @@ inline Floats flushed (Floats x) noexcept
     return { { flush (x.v[0]), flush (x.v[1]) } };
 }
 
+struct Ints
+{
+    int v[2];
+};
+
+inline Ints truncate (Floats x) noexcept { return { { static_cast<int> (x.v[0]), static_cast<int> (x.v[1]) } }; }
+inline int lane0 (Ints x) noexcept { return x.v[0]; }
+inline int lane1 (Ints x) noexcept { return x.v[1]; }
+inline Floats gatherPair (const float* a, const float* b) noexcept { return gather (a, b); }
+
+struct Mask
+{
+    bool v[2];
+};
+
+inline Mask lanesWhere (bool first, bool second) noexcept { return { { first, second } }; }
+inline Floats select (Mask mask, Floats a, Floats b) noexcept
+{
+    return { { mask.v[0] ? a.v[0] : b.v[0], mask.v[1] ? a.v[1] : b.v[1] } };
+}
+
 inline Doubles pairD (double a, double b) noexcept { return { { a, b } }; }
+inline Doubles widen (Ints x) noexcept { return { { (double) x.v[0], (double) x.v[1] } }; }
 inline double lane0 (Doubles x) noexcept { return x.v[0]; }
 inline double lane1 (Doubles x) noexcept { return x.v[1]; }
 inline Doubles widen (Floats x) noexcept { return { { (double) x.v[0], (double) x.v[1] } }; }
@@ -160,6 +210,15 @@ struct StateVariables
 
     static Doubles flushTiny (Doubles x) noexcept { return (x + bothD (svfFlushOffset)) - bothD (svfFlushOffset); }
 
+    // The pure low-pass mix (0, 0, 1) gives `low` itself for every finite signal: low is never
+    // -0 after the flush, so adding the zero products changes no bit.
+    bool isPureLowPass() const noexcept
+    {
+        return lane0 (m0) == 0.0 && lane1 (m0) == 0.0 && lane0 (m1) == 0.0 && lane1 (m1) == 0.0
+               && lane0 (m2) == 1.0 && lane1 (m2) == 1.0;
+    }
+
+    template <bool pureLowPass>
     Doubles process (Doubles x) noexcept
     {
         const Doubles d = x - ic2;
@@ -171,7 +230,10 @@ struct StateVariables
         low = flushTiny (low);
         ic1 = flushTiny (newIc1);
         ic2 = flushTiny (newIc2);
-        return low * m2 + (x * m0 + band * m1);
+        if constexpr (pureLowPass)
+            return low;
+        else
+            return low * m2 + (x * m0 + band * m1);
     }
 
     void save (bool both) noexcept
@@ -186,29 +248,126 @@ struct StateVariables
     Doubles a1, a2, a3, m0, m1, m2, ic1, ic2, band, low;
 };
 
-// Writes `count` values of a smoother into every second float of `out`, or, once it has
-// settled (its next value is its state, so every later one is too), returns that constant
-// and writes nothing. Returns true when it wrote values.
-bool runSmoother (OnePoleSmoother& smoother, float* out, int count, float& constant) noexcept
+// One lane of the fade: either a value per sample written into every second float of an
+// array, or one value throughout.
+struct LaneControl
 {
-    if (smoother.target * smoother.b + smoother.state * smoother.a == smoother.state)
+    bool constant;
+    float value;
+};
+
+// Two smoothers advanced side by side, inside the pass that uses them. A held lane gives 1
+// and keeps its state ("To Amp" holds the trim). Once every lane is settled (its next value is
+// its state, so every later one is too) or held, the pair is a constant.
+struct SmootherLanes
+{
+    SmootherLanes (OnePoleSmoother& a, OnePoleSmoother& b, bool holdFirst = false, bool holdSecond = false) noexcept
+        : first (a), second (b),
+          held (lanesWhere (holdFirst, holdSecond)),
+          target (pair (a.target, b.target)), coeffA (pair (a.a, b.a)), coeffB (pair (a.b, b.b)),
+          state (pair (a.state, b.state))
     {
-        constant = smoother.state;
-        return false;
+        const auto settled = [] (const OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
+        isConstant = (holdFirst || settled (a)) && (holdSecond || settled (b));
+        constant = pair (holdFirst ? 1.0f : a.state, holdSecond ? 1.0f : b.state);
     }
 
-    for (int i = 0; i < count; ++i)
-        out[2 * i] = smoother.next();
-    return true;
+    Floats next() noexcept
+    {
+        if (isConstant)
+            return constant;
+
+        const Floats value = target * coeffB + state * coeffA;
+        state = select (held, state, value);
+        return select (held, both (1.0f), value);
+    }
+
+    void save (bool both) noexcept
+    {
+        first.state = lane0 (state);
+        if (both)
+            second.state = lane1 (state);
+    }
+
+    OnePoleSmoother& first;
+    OnePoleSmoother& second;
+    Mask held;
+    Floats target, coeffA, coeffB, state, constant;
+    bool isConstant;
+};
+
+// The circuit-switch fade, stepped as CircuitModel::processSample steps it: the counter rises
+// by one a sample and the fade ends on the sample at which it reaches the length.
+LaneControl runFade (const CircuitModel& model, bool& active, int& counter, int& length, float* out, int count) noexcept
+{
+    if (! active)
+        return { true, 1.0f };
+
+    const int rising = std::min (count, std::max (1, length - counter));
+    for (int i = 0; i < rising; ++i)
+        out[2 * i] = static_cast<float> (counter + 1 + i) * model.fadeIncrement;
+    for (int i = rising; i < count; ++i)
+        out[2 * i] = 1.0f;
+
+    counter += rising;
+    if (counter >= length)
+    {
+        active = false;
+        length = 0;
+    }
+    return { false, 0.0f };
 }
 
-// Fills one lane of a control with the smoother's values, or its settled value throughout.
-void fillLane (OnePoleSmoother& smoother, float* out, int count) noexcept
+// Both lanes of the fade, read per sample: from the array, or from one pair when both lanes
+// are constant.
+struct Control
 {
-    float constant = 0.0f;
-    if (! runSmoother (smoother, out, count, constant))
-        for (int i = 0; i < count; ++i)
-            out[2 * i] = constant;
+    Control (LaneControl first, LaneControl second, float* array, float* constantPair, int count) noexcept
+    {
+        if (first.constant && second.constant)
+        {
+            constantPair[0] = first.value;
+            constantPair[1] = second.value;
+            data = constantPair;
+            step = 0;
+            return;
+        }
+
+        const LaneControl lanes[2] { first, second };
+        for (int lane = 0; lane < 2; ++lane)
+            if (lanes[lane].constant)
+                for (int i = 0; i < count; ++i)
+                    array[2 * i + lane] = lanes[lane].value;
+        data = array;
+        step = 2;
+    }
+
+    Floats at (int i) const noexcept { return load (data + step * i); }
+
+    const float* data;
+    int step;
+};
+
+// Runs a chain of `depth` stages over n samples skewed in time: step (i, edges) runs stage k on
+// sample i - k, last stage first, so that the stages of one step are independent of each other
+// and the CPU runs them side by side. `edges` is true near the ends, where a stage is active
+// only while 0 <= i - k < n.
+template <int depth, typename Step>
+inline void runSkewed (int n, Step&& step) noexcept
+{
+    int i = 0;
+    for (; i < std::min (depth - 1, n); ++i)
+        step (i, std::true_type {});
+    for (; i < n; ++i)
+        step (i, std::false_type {});
+    for (; i < n + depth - 1; ++i)
+        step (i, std::true_type {});
+}
+
+template <typename Edges>
+inline bool stageActive (Edges edges, int i, int stage, int n) noexcept
+{
+    return ! edges || (i - stage >= 0 && i - stage < n);
 }
 
 // Whether a model runs its samples through a clipper, and which.
@@ -264,59 +423,25 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
     auto& fa = filters[0];
     auto& fb = stereo ? filters[1] : filters[0];
 
-    // A mono stretch runs lane 1 on a copy of lane 0's state and input, and drops it.
+    // A mono stretch runs lane 1 on a copy of lane 0's input and drops it.
     float* in0 = channels[0];
     float* in1 = stereo ? channels[1] : spareLane.data();
     if (! stereo)
         std::copy (in0, in0 + n, in1);
 
-    // Controls: the smoothers and the fade, per lane, sample by sample. A mono stretch must
-    // leave model 0's smoothers as one lane would, so lane 1 runs on copies.
-    {
-        CircuitModel* lanes[2] { &a, &b };
-        OnePoleSmoother spareTone = a.toneSmoother, spareLevel = a.levelSmoother, spareTrim = a.trimSmoother;
-        bool spareFadeActive = a.fadeActive;
-        int spareFadeCounter = a.fadeCounter, spareFadeLength = a.fadeLength;
+    // Controls: the smoothers and the fade, per lane. A mono stretch must leave model 0's
+    // smoothers as one lane would, so lane 1 runs on copies.
+    OnePoleSmoother spareTone = a.toneSmoother, spareLevel = a.levelSmoother, spareTrim = a.trimSmoother;
+    bool spareFadeActive = a.fadeActive;
+    int spareFadeCounter = a.fadeCounter, spareFadeLength = a.fadeLength;
 
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            auto& model = *lanes[lane];
-            const bool spare = lane == 1 && ! stereo;
-            auto& tone = spare ? spareTone : model.toneSmoother;
-            auto& level = spare ? spareLevel : model.levelSmoother;
-            auto& trim = spare ? spareTrim : model.trimSmoother;
-            bool& fadeActive = spare ? spareFadeActive : model.fadeActive;
-            int& fadeCounter = spare ? spareFadeCounter : model.fadeCounter;
-            int& fadeLength = spare ? spareFadeLength : model.fadeLength;
-
-            fillLane (tone, toneControl.data() + lane, n);
-            fillLane (level, levelControl.data() + lane, n);
-
-            float* trimOut = trimControl.data() + lane;
-            if (model.toAmp)
-                for (int i = 0; i < n; ++i)
-                    trimOut[2 * i] = 1.0f;
-            else
-                fillLane (trim, trimOut, n);
-
-            float* fadeOut = fadeControl.data() + lane;
-            for (int i = 0; i < n; ++i)
-            {
-                float fade = 1.0f;
-                if (fadeActive)
-                {
-                    ++fadeCounter;
-                    if (fadeCounter >= fadeLength)
-                    {
-                        fadeActive = false;
-                        fadeLength = 0;
-                    }
-                    fade = static_cast<float> (fadeCounter) * model.fadeIncrement;
-                }
-                fadeOut[2 * i] = fade;
-            }
-        }
-    }
+    SmootherLanes tone (a.toneSmoother, stereo ? b.toneSmoother : spareTone);
+    SmootherLanes level (a.levelSmoother, stereo ? b.levelSmoother : spareLevel);
+    SmootherLanes trim (a.trimSmoother, stereo ? b.trimSmoother : spareTrim, a.toAmp, b.toAmp);
+    const Control fade (runFade (a, a.fadeActive, a.fadeCounter, a.fadeLength, fadeControl.data(), n),
+                        stereo ? runFade (b, b.fadeActive, b.fadeCounter, b.fadeLength, fadeControl.data() + 1, n)
+                               : runFade (a, spareFadeActive, spareFadeCounter, spareFadeLength, fadeControl.data() + 1, n),
+                        fadeControl.data(), constantFade, n);
 
     // Input to the clipping amp.
     {
@@ -327,20 +452,28 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
         const Floats gain = both (inputGain);
         const Doubles circuitGain = pairD (a.circuitGain, b.circuitGain);
         const Doubles ampGain = pairD (a.clippingAmp.gain, b.clippingAmp.gain);
+        Floats x1 {}, pre {}, h {};
 
-        for (int i = 0; i < n; ++i)
+        runSkewed<4> (n, [&] (int i, auto edges)
         {
-            Floats x = gather (in0 + i, in1 + i) * gain;
-            x = narrow (widen (x) * circuitGain);
-            x = inputHighPass.highPass (x);
-            const Floats pre = bufferHighPass.highPass (x);
-            const Floats h = clipShuntHighPass.highPass (pre);
-            store (preClip.data() + 2 * i, pre);
-            store (clipped.data() + 2 * i, ampLowPass.lowPass (narrow (widen (h) * ampGain)));
-        }
+            if (stageActive (edges, i, 3, n))
+                store (clipped.data() + 2 * (i - 3), ampLowPass.lowPass (narrow (widen (h) * ampGain)));
+            if (stageActive (edges, i, 2, n))
+                h = clipShuntHighPass.highPass (pre);
+            if (stageActive (edges, i, 1, n))
+            {
+                pre = bufferHighPass.highPass (x1);
+                store (preClip.data() + 2 * (i - 1), pre);
+            }
+            if (stageActive (edges, i, 0, n))
+            {
+                const Floats x = narrow (widen (gather (in0 + i, in1 + i) * gain) * circuitGain);
+                x1 = inputHighPass.highPass (x);
+            }
+        });
 
-        for (auto* s : { &inputHighPass, &bufferHighPass, &clipShuntHighPass, &ampLowPass })
-            s->save (stereo);
+        for (auto* section : { &inputHighPass, &bufferHighPass, &clipShuntHighPass, &ampLowPass })
+            section->save (stereo);
     }
 
     // Clipper: table lookup with linear interpolation, then its DC blocker.
@@ -352,25 +485,24 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
         const int count[2] { clipperA->count, clipperB->count };
         const Floats scale = pair (static_cast<float> (count[0] - 1) / (clipperInputMax - clipperInputMin),
                                    static_cast<float> (count[1] - 1) / (clipperInputMax - clipperInputMin));
+        static constexpr float outside = 0.0f;
+
+        // The table entry at j, or 0 outside the table.
+        const auto entry = [&] (int lane, int j) noexcept
+        {
+            return (j >= 0 && j < count[lane]) ? values[lane] + j : &outside;
+        };
 
         for (int i = 0; i < n; ++i)
         {
             Floats v = lessOr (load (clipped.data() + 2 * i), both (clipperInputMax));
             v = greaterOr (both (clipperInputMin), v);
             const Floats position = (v - both (clipperInputMin)) * scale;
-            const float positions[2] { lane0 (position), lane1 (position) };
-
-            float low[2], high[2], index[2];
-            for (int lane = 0; lane < 2; ++lane)
-            {
-                const int j = static_cast<int> (positions[lane]);
-                low[lane] = (j >= 0 && j < count[lane]) ? values[lane][j] : 0.0f;
-                high[lane] = (j + 1 >= 0 && j + 1 < count[lane]) ? values[lane][j + 1] : 0.0f;
-                index[lane] = static_cast<float> (static_cast<double> (positions[lane]) - static_cast<double> (j));
-            }
-
-            const Floats f = pair (index[0], index[1]);
-            const Floats y = pair (high[0], high[1]) * f + pair (low[0], low[1]) * (both (1.0f) - f);
+            const Ints j = truncate (position);
+            const int j0 = lane0 (j), j1 = lane1 (j);
+            const Floats f = narrow (widen (position) - widen (j));
+            const Floats y = gatherPair (entry (0, j0 + 1), entry (1, j1 + 1)) * f
+                             + gatherPair (entry (0, j0), entry (1, j1)) * (both (1.0f) - f);
             store (clipped.data() + 2 * i, dcBlocker.highPass (y));
         }
 
@@ -386,22 +518,34 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
         Sections toneLowPassB (a.toneLowPassB, b.toneLowPassB);
         const Doubles preWeight = bothD (static_cast<double> (preClipMix));
         const Doubles clippedWeight = bothD (static_cast<double> (clippedMix));
+        Floats m {}, l4 {}, h9 {}, u {};
 
-        for (int i = 0; i < n; ++i)
+        runSkewed<4> (n, [&] (int i, auto edges)
         {
-            const Floats k = feedbackLowPass.lowPass (load (clipped.data() + 2 * i));
-            const Floats m = narrow (widen (load (preClip.data() + 2 * i)) * preWeight + widen (k) * clippedWeight);
-            const Floats l4 = toneLowPassA.lowPass (m);
-            const Floats l8 = toneSweepLowPass.lowPass (l4);
-            const Floats h9 = toneHighPass.highPass (m);
-            const Floats tone = load (toneControl.data() + 2 * i) * both (1.0f - toneFloor) + both (toneFloor);
-            const Floats s = (both (1.0f) - tone) * l8 + tone * h9;
-            const Floats u = narrow (widen (l4) * bothD (0.5) + widen (s));
-            store (toneOut.data() + 2 * i, toneLowPassB.lowPass (u));
-        }
+            if (stageActive (edges, i, 3, n))
+                store (toneOut.data() + 2 * (i - 3), toneLowPassB.lowPass (u));
+            if (stageActive (edges, i, 2, n))
+            {
+                const Floats l8 = toneSweepLowPass.lowPass (l4);
+                const Floats t = tone.next() * both (1.0f - toneFloor) + both (toneFloor);
+                const Floats s = (both (1.0f) - t) * l8 + t * h9;
+                u = narrow (widen (l4) * bothD (0.5) + widen (s));
+            }
+            if (stageActive (edges, i, 1, n))
+            {
+                l4 = toneLowPassA.lowPass (m);
+                h9 = toneHighPass.highPass (m);
+            }
+            if (stageActive (edges, i, 0, n))
+            {
+                const Floats k = feedbackLowPass.lowPass (load (clipped.data() + 2 * i));
+                m = narrow (widen (load (preClip.data() + 2 * i)) * preWeight + widen (k) * clippedWeight);
+            }
+        });
 
-        for (auto* s : { &feedbackLowPass, &toneLowPassA, &toneSweepLowPass, &toneHighPass, &toneLowPassB })
-            s->save (stereo);
+        for (auto* section : { &feedbackLowPass, &toneLowPassA, &toneSweepLowPass, &toneHighPass, &toneLowPassB })
+            section->save (stereo);
+        tone.save (stereo);
     }
 
     // Tone amp: the rail-limited error function, one lane at a time.
@@ -423,19 +567,24 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
         const Doubles divider = pairD (a.levelResistor2, b.levelResistor2);
         const Doubles dividerTotal = pairD (a.levelResistor2 + a.levelResistor1, b.levelResistor2 + b.levelResistor1);
         const Floats gain = both (outputGain);
+        Floats y1 {};
 
-        for (int i = 0; i < n; ++i)
+        runSkewed<2> (n, [&] (int i, auto edges)
         {
-            Floats y = ampLowPass.lowPass (load (toneOut.data() + 2 * i));
-            const Floats p = load (levelControl.data() + 2 * i) * y;
-            y = narrow (widen (p) * divider / dividerTotal);
-            y = outputHighPass.highPass (y);
-            y = (y * both (outputMakeUp)) * load (trimControl.data() + 2 * i) * load (fadeControl.data() + 2 * i) * gain;
-            store (circuitOut.data() + 2 * i, y);
-        }
+            if (stageActive (edges, i, 1, n))
+            {
+                const int k = i - 1;
+                const Floats y = outputHighPass.highPass (narrow (widen (level.next() * y1) * divider / dividerTotal));
+                store (circuitOut.data() + 2 * k, (y * both (outputMakeUp)) * trim.next() * fade.at (k) * gain);
+            }
+            if (stageActive (edges, i, 0, n))
+                y1 = ampLowPass.lowPass (load (toneOut.data() + 2 * i));
+        });
 
         ampLowPass.save (stereo);
         outputHighPass.save (stereo);
+        level.save (stereo);
+        trim.save (stereo);
     }
 
     // Output filter bank: four state-variable low-pass sections in double, then the DC blocker.
@@ -446,20 +595,35 @@ void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* f
         StateVariables s3 (fa.sections[3], fb.sections[3]);
         Sections dcBlocker (fa.dcBlocker, fb.dcBlocker);
 
-        for (int i = 0; i < n; ++i)
+        const auto run = [&] (auto pureLowPass)
         {
-            Floats x = load (circuitOut.data() + 2 * i);
-            x = narrow (s0.process (widen (x)));
-            x = narrow (s1.process (widen (x)));
-            x = narrow (s2.process (widen (x)));
-            x = narrow (s3.process (widen (x)));
-            const Floats y = dcBlocker.highPass (x);
-            dcBlocker.state = flushed (dcBlocker.state);
-            scatter (in0 + i, in1 + i, flushed (y));
-        }
+            constexpr bool pure = decltype (pureLowPass)::value;
+            Floats x1 {}, x2 {}, x3 {};
 
-        for (auto* s : { &s0, &s1, &s2, &s3 })
-            s->save (stereo);
+            runSkewed<4> (n, [&] (int i, auto edges)
+            {
+                if (stageActive (edges, i, 3, n))
+                {
+                    const Floats y = dcBlocker.highPass (narrow (s3.process<pure> (widen (x3))));
+                    dcBlocker.state = flushed (dcBlocker.state);
+                    scatter (in0 + i - 3, in1 + i - 3, flushed (y));
+                }
+                if (stageActive (edges, i, 2, n))
+                    x3 = narrow (s2.process<pure> (widen (x2)));
+                if (stageActive (edges, i, 1, n))
+                    x2 = narrow (s1.process<pure> (widen (x1)));
+                if (stageActive (edges, i, 0, n))
+                    x1 = narrow (s0.process<pure> (widen (load (circuitOut.data() + 2 * i))));
+            });
+        };
+
+        if (s0.isPureLowPass() && s1.isPureLowPass() && s2.isPureLowPass() && s3.isPureLowPass())
+            run (std::true_type {});
+        else
+            run (std::false_type {});
+
+        for (auto* section : { &s0, &s1, &s2, &s3 })
+            section->save (stereo);
         dcBlocker.save (stereo);
     }
 }

@@ -44,11 +44,9 @@ private:
     alignas (16) Lanes clipped {};
     alignas (16) Lanes toneOut {};
     alignas (16) Lanes circuitOut {};
-    alignas (16) Lanes toneControl {};
-    alignas (16) Lanes levelControl {};
-    alignas (16) Lanes trimControl {};
     alignas (16) Lanes fadeControl {};
     alignas (16) std::array<float, stretchLength> spareLane {};
+    float constantFade[2] {};
 };
 
 } // namespace tallowfen

@@ -27,4 +27,33 @@ void DryDelayLine::prepare (double circuitRate) noexcept
     writeIndex = 0;
 }
 
+void DryDelayLine::pushBlock (const float* x, int count) noexcept
+{
+    while (count > 0)
+    {
+        const int run = std::min (count, capacity - writeIndex);
+        std::copy (x, x + run, ring.begin() + writeIndex);
+        x += run;
+        count -= run;
+        writeIndex += run;
+        if (writeIndex >= capacity)
+            writeIndex = 0;
+    }
+}
+
+void DryDelayLine::copyLatest (float* destination, int count) const noexcept
+{
+    int start = writeIndex - count;
+    if (start < 0)
+    {
+        start += capacity;
+        const int run = capacity - start;
+        std::copy (ring.begin() + start, ring.begin() + capacity, destination);
+        destination += run;
+        count -= run;
+        start = 0;
+    }
+    std::copy (ring.begin() + start, ring.begin() + start + count, destination);
+}
+
 } // namespace tallowfen

@@ -26,6 +26,12 @@ struct DryDelayLine
             writeIndex = 0;
     }
 
+    // The same as push() for each of `count` samples.
+    void pushBlock (const float* x, int count) noexcept;
+
+    // The last `count` pushed samples, oldest first; count <= capacity.
+    void copyLatest (float* destination, int count) const noexcept;
+
     // The sample pushed `samplesAgo` pushes before the last one (0: the last one);
     // samplesAgo < capacity.
     float past (int samplesAgo) const noexcept

@@ -38,8 +38,14 @@ inline float smoothingCoeff (float timeMs, double sampleRate) noexcept
     return static_cast<float> (std::exp (-1.0 / (static_cast<double> (timeMs) * sampleRate * 0.001)));
 }
 
+struct TimesMs
+{
+    float attack;
+    float release;
+};
+
 // Attack and release follow the key's crest factor (peak over mean square, 200 ms averages).
-void updateTiming (NoiseGate& gate, float key) noexcept
+TimesMs updateStatistics (NoiseGate& gate, float key) noexcept
 {
     const float s = key * key;
     const float w = gate.crestCoeff;
@@ -52,9 +58,32 @@ void updateTiming (NoiseGate& gate, float key) noexcept
     const float attackMs = 2.0f * gate.adaptiveAttackMs / crest;
     const float releaseMs = 2.0f * gate.adaptiveReleaseMs / crest - attackMs;
 
-    gate.attackCoeff = smoothingCoeff (std::max (minimumTimeMs, attackMs), gate.rate);
-    gate.releaseCoeff = smoothingCoeff (std::max (minimumTimeMs, releaseMs), gate.rate);
+    return { std::max (minimumTimeMs, attackMs), std::max (minimumTimeMs, releaseMs) };
 }
+
+void updateTiming (NoiseGate& gate, float key) noexcept
+{
+    const auto times = updateStatistics (gate, key);
+    gate.attackCoeff = smoothingCoeff (times.attack, gate.rate);
+    gate.releaseCoeff = smoothingCoeff (times.release, gate.rate);
+}
+
+// smoothingCoeff() that remembers its last answer: the release time, for one, rarely moves.
+struct CoefficientCache
+{
+    float timeMs = -1.0f;
+    float coeff = 0.0f;
+
+    float at (float newTimeMs, double sampleRate) noexcept
+    {
+        if (newTimeMs != timeMs)
+        {
+            timeMs = newTimeMs;
+            coeff = smoothingCoeff (newTimeMs, sampleRate);
+        }
+        return coeff;
+    }
+};
 
 // Products with the gain in single precision, sums in double.
 inline float smoothGain (float gain, float coeff, float target) noexcept
@@ -102,6 +131,11 @@ float NoiseGate::processSample (float key, float signal) noexcept
     if (adaptiveTiming)
         updateTiming (*this, key);
 
+    return applyTiming (key, signal);
+}
+
+float NoiseGate::applyTiming (float key, float signal) noexcept
+{
     const double level = std::fabs (static_cast<double> (key));
     const double previous = static_cast<double> (envelope);
     envelope = flushToZero (static_cast<float> (std::max (level - previous, 0.0) * (1.0 - static_cast<double> (attackCoeff))
@@ -126,6 +160,46 @@ void prepareGateKeyFilter (OnePoleSection& keyFilter, double baseRate) noexcept
 {
     keyFilter.rate = baseRate;
     keyFilter.setCutoffWithoutFloor (keyCutoffHz);
+}
+
+void processGateBlock (NoiseGate& gate, OnePoleSection& keyFilter, const float* dry, float* signal, int numSamples) noexcept
+{
+    // Two passes per stretch: the key and its timing (whose coefficients do not depend on the
+    // gate's own state, so the CPU can overlap them), then envelope and gain.
+    constexpr int stretch = 64;
+    float keys[stretch];
+    float attack[stretch];
+    float release[stretch];
+    CoefficientCache attackCache, releaseCache;
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            keys[i] = keyFilter.processHighPass (dry[start + i]);
+
+            if (gate.adaptiveTiming)
+            {
+                const auto times = updateStatistics (gate, keys[i]);
+                attack[i] = attackCache.at (times.attack, gate.rate);
+                release[i] = releaseCache.at (times.release, gate.rate);
+            }
+            else
+            {
+                attack[i] = gate.attackCoeff;
+                release[i] = gate.releaseCoeff;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            gate.attackCoeff = attack[i];
+            gate.releaseCoeff = release[i];
+            signal[start + i] = gate.applyTiming (keys[i], signal[start + i]);
+        }
+    }
 }
 
 } // namespace tallowfen

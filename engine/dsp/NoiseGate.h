@@ -34,7 +34,14 @@ struct NoiseGate
 
     // Returns signal x gain after updating the gate from one key sample.
     float processSample (float key, float signal) noexcept;
+
+    // processSample's envelope and gain steps, with attackCoeff and releaseCoeff as they are.
+    float applyTiming (float key, float signal) noexcept;
 };
+
+// The gate pass over a block: signal[i] = gate.processSample (keyFilter.processHighPass (dry[i]),
+// signal[i]) for every i, to the bit, in fewer cycles.
+void processGateBlock (NoiseGate& gate, OnePoleSection& keyFilter, const float* dry, float* signal, int numSamples) noexcept;
 
 // Linear threshold for the normalised "COMP" value (0 -> -100 dB, 1 -> -10 dB).
 float noiseGateThreshold (float normalisedValue) noexcept;

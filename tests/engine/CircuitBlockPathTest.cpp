@@ -162,7 +162,9 @@ TEST (CircuitBlockPath, SameBitsAndStateAsThePerSampleChain)
                                          reference.filters[(size_t) ch], fast.filters[(size_t) ch]);
 
                     if (numChannels == 1)
+                    {
                         EXPECT_EQ (fast.models[1].inputHighPass.state, 0.0f) << "channel 1 is left alone";
+                    }
                 }
             }
         }

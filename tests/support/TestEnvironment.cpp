@@ -2,7 +2,7 @@
 
 TemporaryFolder::TemporaryFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tallowfen-test-", {}, false))
+                  .getChildFile ("tallowfen-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }

@@ -17,7 +17,8 @@ namespace
     void* volatile probe = nullptr;
 } // namespace
 
-#if defined(__GNUC__)
+// The sanitizers bring their own allocator, which a replacement here would fight.
+#if defined(__GNUC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 // Counts every allocation of the test program. Weak, so that another test file may bring its
 // own; the test below then finds the counter still and skips.
 __attribute__ ((weak)) void* operator new (std::size_t size)

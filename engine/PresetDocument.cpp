@@ -1,5 +1,7 @@
 #include "engine/PresetDocument.h"
 
+#include "services/SafeXml.h"
+
 int getVersionPart (int index)
 {
     const auto parts = juce::StringArray::fromTokens (productVersionText, ".", {});
@@ -76,21 +78,6 @@ Read read (const juce::XmlElement& xml)
 
 namespace
 {
-    std::unique_ptr<juce::XmlElement> parseStrictly (const juce::String& text)
-    {
-        // The framework's parser returns a half element for a text cut inside a tag, without
-        // an error; a complete document ends with the close of its element.
-        if (! text.trimEnd().endsWithChar ('>'))
-            return nullptr;
-
-        // Parsed from text, so the document cannot pull in other files.
-        juce::XmlDocument document (text);
-        auto element = document.getDocumentElement();
-        if (document.getLastParseError().isNotEmpty())
-            return nullptr;
-        return element;
-    }
-
     // The header that juce::AudioProcessor::copyXmlToBinary writes.
     constexpr juce::uint32 binaryXmlMagic = 0x21324356;
     constexpr int binaryXmlHeaderBytes = 8;
@@ -98,10 +85,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return nullptr;
-
-    return parseStrictly (file.loadFileAsString());
+    return SafeXml::parseFile (file);
 }
 
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
@@ -115,6 +99,6 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + binaryXmlHeaderBytes;
-    return parseStrictly (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - binaryXmlHeaderBytes, textLength)));
+    return SafeXml::parseText (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - binaryXmlHeaderBytes, textLength)));
 }
 } // namespace PresetDocument

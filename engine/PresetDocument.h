@@ -20,9 +20,6 @@ namespace PresetDocument
 // The reader applies the host-only attributes only this long after a host restore.
 inline constexpr juce::uint32 hostRestoreWindowMs = 200;
 
-// Preset files larger than this are not read.
-inline constexpr juce::int64 maxFileBytes = 1 << 20;
-
 struct Contents
 {
     juce::String presetName;

@@ -77,7 +77,9 @@ bool nestsTooDeep (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
 {
-    if (text.isEmpty() || declaresDtd (text) || nestsTooDeep (text))
+    // The parser also hands back half an element, without an error, for a text cut inside a
+    // tag; a complete document ends with the close of its root.
+    if (! text.trimEnd().endsWithChar ('>') || declaresDtd (text) || nestsTooDeep (text))
         return nullptr;
 
     // Parsed from text, the document has no input source, so it cannot pull in other files.

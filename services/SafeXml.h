@@ -10,7 +10,8 @@ inline constexpr juce::int64 maxFileBytes = 1 << 20;
 inline constexpr int maxDepth = 16;
 
 // Parses one of the plug-in's own small XML files. Refused (nullptr) when the file is larger
-// than maxFileBytes, declares a DTD or entities, nests deeper than maxDepth or does not parse;
+// than maxFileBytes, declares a DTD or entities, nests deeper than maxDepth, is cut short or does
+// not parse;
 // nothing outside the file is ever read.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 

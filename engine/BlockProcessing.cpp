@@ -249,71 +249,56 @@ void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChann
     const int wholeSamples = (int) latency;
     const float fraction = latency - (float) wholeSamples;
 
-    // The smoothers, shared by the channels: a value per sample, or constants once both have
-    // settled (the next value is the state, and so is every later one).
-    const auto settled = [] (const tallowfen::OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
-    const bool constant = settled (mixSmoother) && settled (powerSmoother);
-    float* mixValues = mixScratch.getWritePointer (2);
-    float* powerValues = mixScratch.getWritePointer (3);
-    if (! constant)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            mixValues[i] = mixSmoother.next();
-            powerValues[i] = powerSmoother.next();
-        }
-    }
-
+    // The dry input of each channel, aligned: from the ring's latest samples followed by this
+    // block's, so that x[i - j] is history[wholeSamples + 1 + i - j].
+    const float* aligned[2] {};
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& line = dryDelay[(size_t) ch];
         const float* dry = dryBuffer.getReadPointer (ch);
-        float* out = channels[ch];
+        aligned[ch] = dry;
 
-        // The ring's latest samples, then this block's: x[i - j] is history[wholeSamples + 1 + i - j].
-        float* history = mixScratch.getWritePointer (ch);
         if (hqActive)
         {
+            float* history = mixScratch.getWritePointer (ch);
             line.copyLatest (history, wholeSamples + 1);
             std::copy (dry, dry + numSamples, history + wholeSamples + 1);
-        }
-        line.pushBlock (dry, numSamples);
 
-        const auto mix = [&] (auto aligned, auto values)
-        {
+            float* delayed = mixScratch.getWritePointer (2 + ch);
             for (int i = 0; i < numSamples; ++i)
-            {
-                const float d = aligned (i);
-                const float m = values.mix (i);
-                const float p = values.power (i);
-                out[i] = d * (1.0f - p) + (d * (1.0f - m) + out[i] * m) * p;
-            }
-        };
-        const auto delayed = [history, fraction] (int i) { return (1.0f - fraction) * history[i + 1] + fraction * history[i]; };
-        const auto undelayed = [dry] (int i) { return dry[i]; };
+                delayed[i] = (1.0f - fraction) * history[i + 1] + fraction * history[i];
+            aligned[ch] = delayed;
+        }
 
-        struct Constants
-        {
-            float m, p;
-            float mix (int) const { return m; }
-            float power (int) const { return p; }
-        };
-        struct PerSample
-        {
-            const float* m;
-            const float* p;
-            float mix (int i) const { return m[i]; }
-            float power (int i) const { return p[i]; }
-        };
+        line.pushBlock (dry, numSamples);
+    }
 
-        if (constant && hqActive)
-            mix (delayed, Constants { mixSmoother.state, powerSmoother.state });
-        else if (constant)
-            mix (undelayed, Constants { mixSmoother.state, powerSmoother.state });
-        else if (hqActive)
-            mix (delayed, PerSample { mixValues, powerValues });
-        else
-            mix (undelayed, PerSample { mixValues, powerValues });
+    const auto mix = [] (float d, float w, float m, float p) { return d * (1.0f - p) + (d * (1.0f - m) + w * m) * p; };
+
+    // Once both smoothers have settled (the next value is the state, and so is every later
+    // one) they are constants and the channels run on their own; until then one value of each
+    // per sample, shared by the channels.
+    const auto settled = [] (const tallowfen::OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
+    if (settled (mixSmoother) && settled (powerSmoother))
+    {
+        const float m = mixSmoother.state;
+        const float p = powerSmoother.state;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* d = aligned[ch];
+            float* out = channels[ch];
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = mix (d[i], out[i], m, p);
+        }
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mixSmoother.next();
+        const float p = powerSmoother.next();
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] = mix (aligned[ch][i], channels[ch][i], m, p);
     }
 }
 

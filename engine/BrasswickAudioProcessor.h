@@ -156,7 +156,7 @@ private:
     tallowfen::CircuitTableBank hqRateTables;
     tallowfen::CircuitBlockPath circuitPath;
     juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
-    juce::AudioBuffer<float> mixScratch;  // aligned dry per channel, then mix and power values
+    juce::AudioBuffer<float> mixScratch;  // per channel: the dry history, then the aligned dry
     int preparedBlockSize = 0;
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;

@@ -1,8 +1,10 @@
 // processBlock of a whole instance on the synthesised guitar phrase.
 //
-// Counters: ns_per_sample = processing time per channel-sample; realtime = block duration /
-// processing time. The switch benchmarks time single callbacks by hand: the callback that
-// applies a circuit or HQ switch, against ordinary callbacks timed the same way.
+// Every callback is timed by hand (steady clock around processBlock only; feeding the next
+// stretch of the phrase stays outside). Counters: ns_per_sample = processing time per
+// channel-sample; realtime = block duration / processing time. The switch benchmarks time the
+// callback that applies a circuit or HQ switch, with ordinary callbacks in between; their
+// ordinary-callback baseline is timed the same way.
 
 #include "engine/BrasswickAudioProcessor.h"
 #include "tools/signal/TestPhrase.h"
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -101,13 +106,34 @@ struct Instance
     int position = 0;
 };
 
-void setCounters (benchmark::State& state, const Instance& instance)
+// Times every callback; sets the counters and the per-iteration time.
+template <typename BeforeEach>
+void timeCallbacks (benchmark::State& state, Instance& instance, BeforeEach&& beforeEach)
 {
-    const double samples = (double) instance.block * instance.channels;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate
-                                                                               | benchmark::Counter::kInvert);
-    state.counters["realtime"] = benchmark::Counter ((double) instance.block / instance.rate,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+    std::vector<double> times;
+    times.reserve (1u << 20);
+    double totalNs = 0.0;
+
+    for (auto _ : state)
+    {
+        beforeEach();
+        const double ns = instance.timedProcess();
+        state.SetIterationTime (ns * 1.0e-9);
+        totalNs += ns;
+        if (times.size() < times.capacity())
+            times.push_back (ns);
+    }
+
+    const double iterations = (double) state.iterations();
+    const double meanNs = totalNs / iterations;
+    state.counters["ns_per_sample"] = meanNs / ((double) instance.block * instance.channels);
+    state.counters["realtime"] = ((double) instance.block / instance.rate) * 1.0e9 / meanNs;
+
+    std::sort (times.begin(), times.end());
+    const auto percentile = [&] (double p) { return times[(size_t) (p * (double) (times.size() - 1))]; };
+    state.counters["median_ns"] = percentile (0.5);
+    state.counters["p99_ns"] = percentile (0.99);
+    state.counters["worst_ns"] = times.back();
 }
 
 void settle (Instance& instance)
@@ -123,11 +149,7 @@ void processBlock (benchmark::State& state)
     instance.set (hqIndex, (float) state.range (3));
     instance.set (gateIndex, state.range (4) != 0 ? 0.3f : 0.0f);
     settle (instance);
-
-    for (auto _ : state)
-        instance.process();
-
-    setCounters (state, instance);
+    timeCallbacks (state, instance, [] {});
 }
 
 // args: circuit, HQ; stereo, 48 kHz, 128 samples, gate off
@@ -137,11 +159,7 @@ void everyCircuit (benchmark::State& state)
     instance.set (circuitIndex, (float) state.range (0) / 11.0f);
     instance.set (hqIndex, (float) state.range (1));
     settle (instance);
-
-    for (auto _ : state)
-        instance.process();
-
-    setCounters (state, instance);
+    timeCallbacks (state, instance, [] {});
     state.SetLabel (tallowfen::circuitNames[(size_t) state.range (0)]);
 }
 
@@ -153,8 +171,8 @@ enum class Switch
     hqOff
 };
 
-// The callback that applies a switch, timed alone; ordinary callbacks run in between. args:
-// the switch, HQ. Stereo, 48 kHz, 128 samples.
+// The callback that applies a switch, timed alone, after eight ordinary callbacks that bring
+// the instance back to the state before the switch. args: the switch, HQ. Stereo, 48 kHz, 128.
 void switchCallback (benchmark::State& state)
 {
     const auto kind = (Switch) state.range (0);
@@ -162,13 +180,18 @@ void switchCallback (benchmark::State& state)
     Instance instance (48000.0, 128, 2);
     instance.set (hqIndex, hq ? 1.0f : 0.0f);
     settle (instance);
-
     int circuit = 0;
-    double worstNs = 0.0;
-    double totalNs = 0.0;
 
-    for (auto _ : state)
+    timeCallbacks (state, instance, [&]
     {
+        // Back to the starting state, and a few ordinary callbacks before the next switch.
+        if (kind == Switch::hqOn)
+            instance.set (hqIndex, 0.0f);
+        else if (kind == Switch::hqOff)
+            instance.set (hqIndex, 1.0f);
+        for (int i = 0; i < 8; ++i)
+            instance.process();
+
         switch (kind)
         {
             case Switch::none: break;
@@ -179,24 +202,7 @@ void switchCallback (benchmark::State& state)
             case Switch::hqOn: instance.set (hqIndex, 1.0f); break;
             case Switch::hqOff: instance.set (hqIndex, 0.0f); break;
         }
-
-        const double ns = instance.timedProcess();
-        state.SetIterationTime (ns * 1.0e-9);
-        worstNs = std::max (worstNs, ns);
-        totalNs += ns;
-
-        // Back to the starting state, and a few ordinary callbacks before the next switch.
-        if (kind == Switch::hqOn)
-            instance.set (hqIndex, 0.0f);
-        else if (kind == Switch::hqOff)
-            instance.set (hqIndex, 1.0f);
-        for (int i = 0; i < 8; ++i)
-            instance.process();
-    }
-
-    state.counters["mean_ns"] = totalNs / (double) state.iterations();
-    state.counters["worst_ns"] = worstNs;
-    state.counters["realtime"] = (128.0 / 48000.0) * 1.0e9 / (totalNs / (double) state.iterations());
+    });
 }
 
 // Bytes held by the allocator for one instance: after construction, and after prepareToPlay.
@@ -221,6 +227,7 @@ void instanceMemory (benchmark::State& state)
         state.counters["constructed_bytes"] = constructed - before;
         state.counters["prepared_bytes"] = prepared - before;
         state.counters["prepare_adds_bytes"] = prepared - constructed;
+        state.counters["processor_object_bytes"] = (double) sizeof (BrasswickAudioProcessor);
     }
 }
 
@@ -236,9 +243,10 @@ void gridArguments (benchmark::internal::Benchmark* b)
 }
 } // namespace
 
-BENCHMARK (processBlock)->Apply (gridArguments)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlock)->Apply (gridArguments)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (everyCircuit)->ArgsProduct ({ benchmark::CreateDenseRange (0, 11, 1), { 0, 1 } })
     ->ArgNames ({ "circuit", "hq" })
+    ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (switchCallback)
     ->Args ({ (int) Switch::none, 0 })
@@ -257,9 +265,26 @@ BENCHMARK (instanceMemory)
     ->ArgNames ({ "rate", "block" })
     ->Iterations (1);
 
+// The CPU's model name, for the record.
+std::string cpuModel()
+{
+    std::ifstream cpuinfo ("/proc/cpuinfo");
+    for (std::string line; std::getline (cpuinfo, line);)
+        if (line.rfind ("model name", 0) == 0)
+            return line.substr (line.find (':') + 2);
+    return "unknown";
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    std::string command;
+    for (int i = 0; i < argc; ++i)
+        command += (i > 0 ? " " : "") + std::string (argv[i]);
+    benchmark::AddCustomContext ("cpu_model", cpuModel());
+    benchmark::AddCustomContext ("command", command);
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

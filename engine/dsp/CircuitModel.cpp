@@ -55,11 +55,17 @@ void CircuitModel::prepare (const CircuitTableBank& tables, int requestedCircuit
                            &clippingAmp.lowPass, &toneAmp.lowPass })
         section->rate = rate;
 
-    clippingAmp.setRailAndBandwidth();
+    // A valid variant sets the rails, bandwidths and section coefficients again below; work
+    // them out here only when none follows (an HQ switch runs this on the audio thread).
+    const bool variantFollows = requestedCircuit >= 0 && requestedCircuit < numCircuits;
+
+    if (! variantFollows)
+        clippingAmp.setRailAndBandwidth();
     clippingAmp.gain = static_cast<double> (static_cast<float> (clipFeedbackResistor)
                                                 / static_cast<float> (clipShuntResistor)
                                             + 1.0f);
-    toneAmp.setRailAndBandwidth();
+    if (! variantFollows)
+        toneAmp.setRailAndBandwidth();
 
     clipperSelect = 0;
     clipperA.prepare (rate);
@@ -74,7 +80,8 @@ void CircuitModel::prepare (const CircuitTableBank& tables, int requestedCircuit
     prepareSmoother (levelSmoother, rate);
     prepareSmoother (toneSmoother, rate);
 
-    updateCoefficients();
+    if (! variantFollows)
+        updateCoefficients();
     startFade();
     setCircuit (requestedCircuit);
 }

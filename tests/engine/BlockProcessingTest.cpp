@@ -315,6 +315,13 @@ TEST (BlockProcessing, BlockLargerThanPreparedIsProcessedInPreparedChunks)
         // at the end of each call.
         const auto input = small.phrase();
         EXPECT_EQ (large.run (input, false, 1024), small.run (input, false, 64));
+
+        // An empty block is no block at all.
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        large.p->processBlock (empty, midi);
+        EXPECT_EQ (large.run (input, false, 1024), small.run (input, false, 64));
+        EXPECT_TRUE (std::isfinite (large.p->outputMeterSource.getRMSLevel (0)));
     }
 }
 

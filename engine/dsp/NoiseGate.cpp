@@ -45,7 +45,7 @@ struct TimesMs
 };
 
 // Attack and release follow the key's crest factor (peak over mean square, 200 ms averages).
-TimesMs updateStatistics (NoiseGate& gate, float key) noexcept
+inline TimesMs updateStatistics (NoiseGate& gate, float key) noexcept
 {
     const float s = key * key;
     const float w = gate.crestCoeff;
@@ -94,7 +94,8 @@ inline float smoothGain (float gain, float coeff, float target) noexcept
 }
 
 // The gain moves only after the gate has wanted the same direction for the hold time.
-void updateGain (NoiseGate& gate) noexcept
+template <typename AttackCoeff>
+inline void updateGain (NoiseGate& gate, AttackCoeff&& attackCoeff) noexcept
 {
     if (gate.previousGain > gate.target)
     {
@@ -102,7 +103,7 @@ void updateGain (NoiseGate& gate) noexcept
         gate.closingCount = std::min (gate.closingCount, countLimit) + 1;
 
         if (static_cast<float> (gate.closingCount) >= gate.holdSamples)
-            gate.gain = smoothGain (gate.gain, gate.attackCoeff, gate.target);
+            gate.gain = smoothGain (gate.gain, attackCoeff(), gate.target);
     }
     else
     {
@@ -112,6 +113,26 @@ void updateGain (NoiseGate& gate) noexcept
         if (static_cast<float> (gate.openingCount) >= gate.holdSamples)
             gate.gain = smoothGain (gate.gain, gate.releaseCoeff, gate.target);
     }
+}
+
+// Envelope, target and gain from one key sample, with releaseCoeff as it is. attackCoeff() is
+// asked only where the attack coefficient counts: while the key rises above the envelope
+// (otherwise the attack term is zero whatever the coefficient) and while the gate closes.
+template <typename AttackCoeff>
+inline float stepGate (NoiseGate& gate, float key, float signal, AttackCoeff&& attackCoeff) noexcept
+{
+    const double level = std::fabs (static_cast<double> (key));
+    const double previous = static_cast<double> (gate.envelope);
+    const double rise = std::max (level - previous, 0.0);
+    const double attackTerm = rise > 0.0 ? rise * (1.0 - static_cast<double> (attackCoeff())) : rise;
+    gate.envelope = flushToZero (static_cast<float> (attackTerm + static_cast<double> (gate.releaseCoeff) * previous));
+
+    gate.target = gate.envelope < gate.threshold ? 0.0f : 1.0f;
+
+    updateGain (gate, attackCoeff);
+
+    gate.previousGain = gate.gain;
+    return flushToZero (signal * gate.gain);
 }
 } // namespace
 
@@ -131,22 +152,7 @@ float NoiseGate::processSample (float key, float signal) noexcept
     if (adaptiveTiming)
         updateTiming (*this, key);
 
-    return applyTiming (key, signal);
-}
-
-float NoiseGate::applyTiming (float key, float signal) noexcept
-{
-    const double level = std::fabs (static_cast<double> (key));
-    const double previous = static_cast<double> (envelope);
-    envelope = flushToZero (static_cast<float> (std::max (level - previous, 0.0) * (1.0 - static_cast<double> (attackCoeff))
-                                                + static_cast<double> (releaseCoeff) * previous));
-
-    target = envelope < threshold ? 0.0f : 1.0f;
-
-    updateGain (*this);
-
-    previousGain = gain;
-    return flushToZero (signal * gain);
+    return stepGate (*this, key, signal, [this] { return attackCoeff; });
 }
 
 float noiseGateThreshold (float normalisedValue) noexcept
@@ -164,11 +170,12 @@ void prepareGateKeyFilter (OnePoleSection& keyFilter, double baseRate) noexcept
 
 void processGateBlock (NoiseGate& gate, OnePoleSection& keyFilter, const float* dry, float* signal, int numSamples) noexcept
 {
-    // Two passes per stretch: the key and its timing (whose coefficients do not depend on the
-    // gate's own state, so the CPU can overlap them), then envelope and gain.
+    // Two passes per stretch: the key and its timing (which do not depend on the gate's own
+    // state, so the CPU can overlap them), then envelope and gain, which work out the attack
+    // coefficient only where it counts.
     constexpr int stretch = 64;
     float keys[stretch];
-    float attack[stretch];
+    float attackMs[stretch];
     float release[stretch];
     CoefficientCache attackCache, releaseCache;
 
@@ -176,28 +183,29 @@ void processGateBlock (NoiseGate& gate, OnePoleSection& keyFilter, const float* 
     {
         const int n = std::min (stretch, numSamples - start);
 
-        for (int i = 0; i < n; ++i)
+        if (gate.adaptiveTiming)
         {
-            keys[i] = keyFilter.processHighPass (dry[start + i]);
-
-            if (gate.adaptiveTiming)
+            for (int i = 0; i < n; ++i)
             {
+                keys[i] = keyFilter.processHighPass (dry[start + i]);
                 const auto times = updateStatistics (gate, keys[i]);
-                attack[i] = attackCache.at (times.attack, gate.rate);
+                attackMs[i] = times.attack;
                 release[i] = releaseCache.at (times.release, gate.rate);
             }
-            else
-            {
-                attack[i] = gate.attackCoeff;
-                release[i] = gate.releaseCoeff;
-            }
-        }
 
-        for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n; ++i)
+            {
+                gate.releaseCoeff = release[i];
+                const float ms = attackMs[i];
+                signal[start + i] = stepGate (gate, keys[i], signal[start + i], [&] { return attackCache.at (ms, gate.rate); });
+            }
+
+            gate.attackCoeff = attackCache.at (attackMs[n - 1], gate.rate);
+        }
+        else
         {
-            gate.attackCoeff = attack[i];
-            gate.releaseCoeff = release[i];
-            signal[start + i] = gate.applyTiming (keys[i], signal[start + i]);
+            for (int i = 0; i < n; ++i)
+                signal[start + i] = gate.processSample (keyFilter.processHighPass (dry[start + i]), signal[start + i]);
         }
     }
 }

@@ -34,9 +34,6 @@ struct NoiseGate
 
     // Returns signal x gain after updating the gate from one key sample.
     float processSample (float key, float signal) noexcept;
-
-    // processSample's envelope and gain steps, with attackCoeff and releaseCoeff as they are.
-    float applyTiming (float key, float signal) noexcept;
 };
 
 // The gate pass over a block: signal[i] = gate.processSample (keyFilter.processHighPass (dry[i]),

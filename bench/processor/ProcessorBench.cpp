@@ -265,14 +265,24 @@ BENCHMARK (instanceMemory)
     ->ArgNames ({ "rate", "block" })
     ->Iterations (1);
 
-// The CPU's model name, for the record.
+// The CPU's model name with its family and model numbers, for the record.
 std::string cpuModel()
 {
     std::ifstream cpuinfo ("/proc/cpuinfo");
-    for (std::string line; std::getline (cpuinfo, line);)
+    std::string name = "unknown", family, model;
+    const auto valueOf = [] (const std::string& line) { return line.substr (line.find (':') + 2); };
+
+    // The first processor's entry ends at the first empty line.
+    for (std::string line; std::getline (cpuinfo, line) && ! line.empty();)
+    {
         if (line.rfind ("model name", 0) == 0)
-            return line.substr (line.find (':') + 2);
-    return "unknown";
+            name = valueOf (line);
+        else if (line.rfind ("cpu family", 0) == 0)
+            family = valueOf (line);
+        else if (line.rfind ("model", 0) == 0)
+            model = valueOf (line);
+    }
+    return family.empty() ? name : name + " (family " + family + ", model " + model + ")";
 }
 
 int main (int argc, char** argv)

@@ -275,11 +275,9 @@ void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChann
 
     const auto mix = [] (float d, float w, float m, float p) { return d * (1.0f - p) + (d * (1.0f - m) + w * m) * p; };
 
-    // Once both smoothers have settled (the next value is the state, and so is every later
-    // one) they are constants and the channels run on their own; until then one value of each
-    // per sample, shared by the channels.
-    const auto settled = [] (const tallowfen::OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
-    if (settled (mixSmoother) && settled (powerSmoother))
+    // Once both smoothers have settled they are constants and the channels run on their own;
+    // until then one value of each per sample, shared by the channels.
+    if (mixSmoother.isSettled() && powerSmoother.isSettled())
     {
         const float m = mixSmoother.state;
         const float p = powerSmoother.state;

@@ -257,8 +257,8 @@ struct LaneControl
 };
 
 // Two smoothers advanced side by side, inside the pass that uses them. A held lane gives 1
-// and keeps its state ("To Amp" holds the trim). Once every lane is settled (its next value is
-// its state, so every later one is too) or held, the pair is a constant.
+// and keeps its state ("To Amp" holds the trim). Once every lane is settled or held, the pair
+// is a constant.
 struct SmootherLanes
 {
     SmootherLanes (OnePoleSmoother& a, OnePoleSmoother& b, bool holdFirst = false, bool holdSecond = false) noexcept
@@ -267,8 +267,7 @@ struct SmootherLanes
           target (pair (a.target, b.target)), coeffA (pair (a.a, b.a)), coeffB (pair (a.b, b.b)),
           state (pair (a.state, b.state))
     {
-        const auto settled = [] (const OnePoleSmoother& s) { return s.target * s.b + s.state * s.a == s.state; };
-        isConstant = (holdFirst || settled (a)) && (holdSecond || settled (b));
+        isConstant = (holdFirst || a.isSettled()) && (holdSecond || b.isSettled());
         constant = pair (holdFirst ? 1.0f : a.state, holdSecond ? 1.0f : b.state);
     }
 

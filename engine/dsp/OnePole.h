@@ -76,6 +76,9 @@ struct OnePoleSmoother
         state = value;
         return value;
     }
+
+    // The next value is the state, and so is every later one: the smoother is a constant.
+    bool isSettled() const noexcept { return target * b + state * a == state; }
 };
 
 } // namespace tallowfen

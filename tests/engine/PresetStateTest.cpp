@@ -24,14 +24,6 @@ juce::MemoryBlock stateFromXml (const juce::String& xmlText)
     return block;
 }
 
-std::vector<float> valuesOf (BrasswickAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back (param->getValue());
-    return values;
-}
-
 // Waits until the host restore window of the reader has closed.
 void outlastRestoreWindow()
 {
@@ -231,7 +223,7 @@ TEST (HostState, MalformedAndHostileChunksChangeNoParameter)
 {
     IsolatedProcessor p;
     p->parameter (levelIndex).setValue (0.8f);
-    const auto before = valuesOf (*p);
+    const auto before = parameterValues (*p);
 
     const auto good = stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)");
     std::vector<juce::MemoryBlock> chunks;
@@ -254,10 +246,10 @@ TEST (HostState, MalformedAndHostileChunksChangeNoParameter)
     for (size_t i = 0; i < chunks.size(); ++i)
     {
         restore (*p, chunks[i]);
-        EXPECT_EQ (valuesOf (*p), before) << "chunk " << i;
+        EXPECT_EQ (parameterValues (*p), before) << "chunk " << i;
     }
     p->setStateInformation (nullptr, 0);
-    EXPECT_EQ (valuesOf (*p), before);
+    EXPECT_EQ (parameterValues (*p), before);
 }
 
 TEST (PresetFile, UnreadableFilesAreSkipped)

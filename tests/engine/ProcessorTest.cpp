@@ -83,14 +83,6 @@ TEST (Processor, BusLayouts)
 
 namespace
 {
-std::vector<float> valuesOf (BrasswickAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back (param->getValue());
-    return values;
-}
-
 std::vector<float> defaultsOf (BrasswickAudioProcessor& p)
 {
     std::vector<float> values;
@@ -117,7 +109,7 @@ TEST (Processor, FirstPrepareTakeOver)
         for (auto* param : fresh->getParameters())
             param->addListener (&counter);
         fresh->prepareToPlay (48000.0, 256);
-        EXPECT_EQ (valuesOf (*fresh), defaultsOf (*fresh));
+        EXPECT_EQ (parameterValues (*fresh), defaultsOf (*fresh));
         EXPECT_EQ (counter.changes, 11); // every value re-sent to the host
         EXPECT_FALSE (fresh->firstPreparePending.load());
         for (auto* param : fresh->getParameters())

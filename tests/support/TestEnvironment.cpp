@@ -24,3 +24,11 @@ IsolatedProcessor::IsolatedProcessor()
     : processor (std::make_unique<BrasswickAudioProcessor> (isolatedEnvironment (base.folder)))
 {
 }
+
+std::vector<float> parameterValues (BrasswickAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/BrasswickAudioProcessor.h"
 
@@ -29,3 +30,6 @@ struct IsolatedProcessor
     BrasswickAudioProcessor* operator->() const { return processor.get(); }
     BrasswickAudioProcessor& operator*() const { return *processor; }
 };
+
+// Normalised values of every parameter, in list order.
+std::vector<float> parameterValues (BrasswickAudioProcessor& processor);

@@ -2,9 +2,10 @@
 //
 // Every callback is timed by hand (steady clock around processBlock only; feeding the next
 // stretch of the phrase stays outside). Counters: ns_per_sample = processing time per
-// channel-sample; realtime = block duration / processing time. The switch benchmarks time the
-// callback that applies a circuit or HQ switch, with ordinary callbacks in between; their
-// ordinary-callback baseline is timed the same way.
+// channel-sample; realtime = block duration / processing time; median, p99 and worst callback.
+// The switch benchmarks time the callback that applies a circuit or HQ switch against an
+// ordinary callback of the same instance right after it. Medians are the figures to read: in a
+// virtual machine, timer interrupts land in about one callback in a hundred.
 
 #include "engine/BrasswickAudioProcessor.h"
 #include "tools/signal/TestPhrase.h"
@@ -171,27 +172,24 @@ enum class Switch
     hqOff
 };
 
-// The callback that applies a switch, timed alone, after eight ordinary callbacks that bring
-// the instance back to the state before the switch. args: the switch, HQ. Stereo, 48 kHz, 128.
+// The callback that applies a switch, against an ordinary callback of the same instance eight
+// callbacks later (same circuit, same rate), both timed alone. args: the switch, HQ before it.
+// Stereo, 48 kHz, 128 samples.
 void switchCallback (benchmark::State& state)
 {
     const auto kind = (Switch) state.range (0);
-    const bool hq = state.range (1) != 0 || kind == Switch::hqOff;
+    const bool hq = state.range (1) != 0;
     Instance instance (48000.0, 128, 2);
     instance.set (hqIndex, hq ? 1.0f : 0.0f);
     settle (instance);
+
+    std::vector<double> switches, ordinary;
+    switches.reserve (1u << 20);
+    ordinary.reserve (1u << 20);
     int circuit = 0;
 
-    timeCallbacks (state, instance, [&]
+    for (auto _ : state)
     {
-        // Back to the starting state, and a few ordinary callbacks before the next switch.
-        if (kind == Switch::hqOn)
-            instance.set (hqIndex, 0.0f);
-        else if (kind == Switch::hqOff)
-            instance.set (hqIndex, 1.0f);
-        for (int i = 0; i < 8; ++i)
-            instance.process();
-
         switch (kind)
         {
             case Switch::none: break;
@@ -202,7 +200,37 @@ void switchCallback (benchmark::State& state)
             case Switch::hqOn: instance.set (hqIndex, 1.0f); break;
             case Switch::hqOff: instance.set (hqIndex, 0.0f); break;
         }
-    });
+
+        const double ns = instance.timedProcess();
+        state.SetIterationTime (ns * 1.0e-9);
+        for (int i = 0; i < 7; ++i)
+            instance.process();
+        const double ordinaryNs = instance.timedProcess();
+        if (switches.size() < switches.capacity())
+        {
+            switches.push_back (ns);
+            ordinary.push_back (ordinaryNs);
+        }
+
+        // Back to the starting rate for the next switch.
+        if (kind == Switch::hqOn || kind == Switch::hqOff)
+        {
+            instance.set (hqIndex, hq ? 1.0f : 0.0f);
+            for (int i = 0; i < 8; ++i)
+                instance.process();
+        }
+    }
+
+    const auto median = [] (std::vector<double>& times)
+    {
+        std::sort (times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double worst = *std::max_element (switches.begin(), switches.end());
+    state.counters["switch_median_ns"] = median (switches);
+    state.counters["ordinary_median_ns"] = median (ordinary);
+    state.counters["switch_over_ordinary"] = state.counters["switch_median_ns"] / state.counters["ordinary_median_ns"];
+    state.counters["switch_worst_ns"] = worst;
 }
 
 // Bytes held by the allocator for one instance: after construction, and after prepareToPlay.
@@ -252,7 +280,6 @@ BENCHMARK (switchCallback)
     ->Args ({ (int) Switch::none, 0 })
     ->Args ({ (int) Switch::circuit, 0 })
     ->Args ({ (int) Switch::hqOn, 0 })
-    ->Args ({ (int) Switch::none, 1 })
     ->Args ({ (int) Switch::circuit, 1 })
     ->Args ({ (int) Switch::hqOff, 1 })
     ->ArgNames ({ "switch", "hq" })

@@ -175,7 +175,14 @@ TEST (BlockProcessing, EveryCircuitAtEveryRateIsCleanAndFallsSilent)
     constexpr double audibleRms = 0.01;     // -40 dBFS
     constexpr float silenceBound = 1.0e-6f; // -120 dBFS
 
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers look for memory and thread faults, which one rate shows as well as three.
+    const std::vector<double> rates { 48000.0 };
+#else
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+#endif
+
+    for (const double rate : rates)
     {
         for (const bool hq : { false, true })
         {

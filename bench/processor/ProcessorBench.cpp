@@ -2,7 +2,8 @@
 //
 // Every callback is timed by hand (steady clock around processBlock only; feeding the next
 // stretch of the phrase stays outside). Counters: ns_per_sample = processing time per
-// channel-sample; realtime = block duration / processing time; median, p99 and worst callback.
+// channel-sample; realtime = block duration / processing time; median, p99 and worst callback;
+// clock_ghz = the core clock during the run, cycles_per_sample = ns_per_sample at that clock.
 // The switch benchmarks time the callback that applies a circuit or HQ switch against an
 // ordinary callback of the same instance right after it. Medians are the figures to read: in a
 // virtual machine, timer interrupts land in about one callback in a hundred.
@@ -107,6 +108,31 @@ struct Instance
     int position = 0;
 };
 
+// The core clock the machine gives right now, in GHz, from a chain of dependent integer
+// additions (one per cycle). The host of a virtual machine moves it by tens of percent from
+// minute to minute, so every timing benchmark reports it next to its figures.
+double measureClockGHz()
+{
+#if defined(__x86_64__)
+    constexpr long additions = 2000000;
+    long x = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < additions; ++i)
+        asm volatile ("add $1, %0" : "+r"(x));
+    const auto end = std::chrono::steady_clock::now();
+    return (double) additions / (double) std::chrono::duration_cast<std::chrono::nanoseconds> (end - start).count();
+#else
+    return 0.0;
+#endif
+}
+
+void setClockCounters (benchmark::State& state, double clockBefore, double nsPerSample)
+{
+    const double clock = 0.5 * (clockBefore + measureClockGHz());
+    state.counters["clock_ghz"] = clock;
+    state.counters["cycles_per_sample"] = nsPerSample * clock;
+}
+
 // Times every callback; sets the counters and the per-iteration time.
 template <typename BeforeEach>
 void timeCallbacks (benchmark::State& state, Instance& instance, BeforeEach&& beforeEach)
@@ -114,6 +140,7 @@ void timeCallbacks (benchmark::State& state, Instance& instance, BeforeEach&& be
     std::vector<double> times;
     times.reserve (1u << 20);
     double totalNs = 0.0;
+    const double clockBefore = measureClockGHz();
 
     for (auto _ : state)
     {
@@ -128,6 +155,7 @@ void timeCallbacks (benchmark::State& state, Instance& instance, BeforeEach&& be
     const double iterations = (double) state.iterations();
     const double meanNs = totalNs / iterations;
     state.counters["ns_per_sample"] = meanNs / ((double) instance.block * instance.channels);
+    setClockCounters (state, clockBefore, state.counters["ns_per_sample"]);
     state.counters["realtime"] = ((double) instance.block / instance.rate) * 1.0e9 / meanNs;
 
     std::sort (times.begin(), times.end());
@@ -187,6 +215,7 @@ void switchCallback (benchmark::State& state)
     switches.reserve (1u << 20);
     ordinary.reserve (1u << 20);
     int circuit = 0;
+    const double clockBefore = measureClockGHz();
 
     for (auto _ : state)
     {
@@ -231,6 +260,7 @@ void switchCallback (benchmark::State& state)
     state.counters["ordinary_median_ns"] = median (ordinary);
     state.counters["switch_over_ordinary"] = state.counters["switch_median_ns"] / state.counters["ordinary_median_ns"];
     state.counters["switch_worst_ns"] = worst;
+    setClockCounters (state, clockBefore, state.counters["switch_median_ns"] / (128.0 * 2.0));
 }
 
 // Bytes held by the allocator for one instance: after construction, and after prepareToPlay.

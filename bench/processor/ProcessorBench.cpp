@@ -263,6 +263,50 @@ void switchCallback (benchmark::State& state)
     setClockCounters (state, clockBefore, state.counters["switch_median_ns"] / (128.0 * 2.0));
 }
 
+// The circuit models and output filter banks of both channels over 128-sample blocks at a
+// circuit rate (48 kHz, or 192 kHz as in HQ): the block path against the per-sample chain it
+// reproduces. args: rate, block path (1) or per-sample chain (0).
+void circuitPath (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const tallowfen::CircuitTableBank tables (rate);
+    std::array<tallowfen::CircuitModel, 2> models;
+    std::array<tallowfen::OutputFilterBank, 2> filters;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        models[ch].prepare (tables, 0);
+        models[ch].setKnobs (0.5f, 0.5f, 0.5f);
+        filters[ch].prepare (rate);
+    }
+
+    auto path = std::make_unique<tallowfen::CircuitBlockPath>();
+    const auto phrase = tallowfen::TestPhrase::render (rate, 2);
+    constexpr int block = 128;
+    std::vector<float> left (block), right (block);
+    float* channels[2] { left.data(), right.data() };
+    size_t position = 0;
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Copying the next stretch of the phrase (1 kB) stays inside the timing: a pause would
+    // cost more than it.
+    for (auto _ : state)
+    {
+        if (position + block > phrase[0].size())
+            position = 0;
+        std::copy_n (phrase[0].begin() + (long) position, block, left.begin());
+        std::copy_n (phrase[1].begin() + (long) position, block, right.begin());
+        position += block;
+
+        if (state.range (1) != 0)
+            path->process (models.data(), filters.data(), channels, 2, block, 1.0f, 1.0f);
+        else
+            tallowfen::CircuitBlockPath::processReference (models.data(), filters.data(), channels, 2, block, 1.0f, 1.0f);
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter (2.0 * block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate
+                                                                                  | benchmark::Counter::kInvert);
+}
+
 // Bytes held by the allocator for one instance: after construction, and after prepareToPlay.
 void instanceMemory (benchmark::State& state)
 {
@@ -315,6 +359,7 @@ BENCHMARK (switchCallback)
     ->ArgNames ({ "switch", "hq" })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK (circuitPath)->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })->ArgNames ({ "rate", "block_path" });
 BENCHMARK (instanceMemory)
     ->Args ({ 48000, 128 })
     ->Args ({ 48000, 2048 })

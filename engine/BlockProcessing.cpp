@@ -1,4 +1,5 @@
 #include "engine/BrasswickAudioProcessor.h"
+#include "engine/dsp/Exp10.h"
 
 #include <cmath>
 
@@ -12,20 +13,9 @@ constexpr double meterWindowSeconds = 0.1;
 constexpr float silentGainDb = -100.0f;
 constexpr double gateOnThreshold = 0.001;
 
-inline float exp10Single (float x) noexcept
-{
-#if defined(__GLIBC__)
-    return ::exp10f (x);
-#elif defined(__APPLE__)
-    return ::__exp10f (x);
-#else
-    return std::pow (10.0f, x);
-#endif
-}
-
 inline float linearGain (float dB) noexcept
 {
-    return dB <= silentGainDb ? 0.0f : exp10Single (0.05f * dB);
+    return dB <= silentGainDb ? 0.0f : tallowfen::exp10Single (0.05f * dB);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/dsp/NoiseGate.h"
+#include "engine/dsp/Exp10.h"
 
 #include "engine/dsp/FlushToZero.h"
 
@@ -21,17 +22,6 @@ constexpr double keyCutoffHz = 312.0;
 
 // Counters stop here instead of overflowing on a gate that stays open for hours.
 constexpr int countLimit = std::numeric_limits<int>::max() - 1;
-
-inline float exp10Single (float x) noexcept
-{
-#if defined(__GLIBC__)
-    return ::exp10f (x);
-#elif defined(__APPLE__)
-    return ::__exp10f (x);
-#else
-    return std::pow (10.0f, x);
-#endif
-}
 
 inline float smoothingCoeff (float timeMs, double sampleRate) noexcept
 {

@@ -89,6 +89,14 @@ bool imagesEqual (const juce::Image& a, const juce::Image& b)
 
     return true;
 }
+juce::Rectangle<float> textInk (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds();
+}
 } // namespace guitest
 
 namespace juce

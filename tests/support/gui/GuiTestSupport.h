@@ -35,6 +35,9 @@ juce::Rectangle<int> inkBounds (const juce::Image&, int minAlpha = 40);
 int maxAlpha (const juce::Image&, juce::Rectangle<int> area);
 
 bool imagesEqual (const juce::Image&, const juce::Image&);
+
+// The outline of a line of text in a font, from its typeface: pen at x = 0, baseline at y = 0.
+juce::Rectangle<float> textInk (const juce::Font&, const juce::String&);
 } // namespace guitest
 
 // Lets gtest print colours in failures.

@@ -7,8 +7,6 @@
 # <prefix>/lib/vst3 and <prefix>/lib/lv2. The folders are cache variables, so a test or a packager
 # can point them elsewhere.
 
-include(GNUInstallDirs)
-
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
     execute_process(COMMAND id -u OUTPUT_VARIABLE tallowfen_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT tallowfen_uid STREQUAL "0")
@@ -16,34 +14,33 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME} AND NOT "$E
     endif()
 endif()
 
-set(TALLOWFEN_VST3_INSTALL_DIR "" CACHE PATH
-    "Folder of the VST3 bundle (empty: ~/.vst3 for the prefix ~/.local, else <prefix>/lib/vst3)")
-set(TALLOWFEN_LV2_INSTALL_DIR "" CACHE PATH
-    "Folder of the LV2 bundle (empty: ~/.lv2 for the prefix ~/.local, else <prefix>/lib/lv2)")
+include(GNUInstallDirs)
 
-# Chosen at every configure, so that a new prefix moves the bundles along with it.
-set(tallowfen_user_install FALSE)
-if(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
-    get_filename_component(tallowfen_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-    get_filename_component(tallowfen_user_prefix "$ENV{HOME}/.local" ABSOLUTE)
-    if(tallowfen_prefix STREQUAL tallowfen_user_prefix)
-        set(tallowfen_user_install TRUE)
-    endif()
-endif()
+set(TALLOWFEN_VST3_INSTALL_DIR "" CACHE PATH
+    "Folder of the VST3 bundle (empty: ~/.vst3 for a prefix ~/.local, else <prefix>/lib/vst3)")
+set(TALLOWFEN_LV2_INSTALL_DIR "" CACHE PATH
+    "Folder of the LV2 bundle (empty: ~/.lv2 for a prefix ~/.local, else <prefix>/lib/lv2)")
+
+# Chosen from the prefix at every configure, so that a new prefix moves the bundles along with it.
+# A prefix <home>/.local is a user's: the bundles go to <home>/.vst3 and <home>/.lv2.
+get_filename_component(tallowfen_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+get_filename_component(tallowfen_prefix_name "${tallowfen_prefix}" NAME)
+get_filename_component(tallowfen_home "${tallowfen_prefix}" DIRECTORY)
 
 foreach(format IN ITEMS VST3 LV2)
     string(TOLOWER ${format} folder)
     if(NOT TALLOWFEN_${format}_INSTALL_DIR STREQUAL "")
         set(tallowfen_${folder}_dir "${TALLOWFEN_${format}_INSTALL_DIR}")
-    elseif(tallowfen_user_install)
-        set(tallowfen_${folder}_dir "$ENV{HOME}/.${folder}")
+    elseif(tallowfen_prefix_name STREQUAL ".local")
+        set(tallowfen_${folder}_dir "${tallowfen_home}/.${folder}")
     else()
-        set(tallowfen_${folder}_dir "${CMAKE_INSTALL_LIBDIR}/${folder}")
+        # Hosts look in lib/, never in Debian's multiarch library folder.
+        set(tallowfen_${folder}_dir "lib/${folder}")
     endif()
     if(IS_ABSOLUTE "${tallowfen_${folder}_dir}")
         set(TALLOWFEN_${format}_INSTALL_FULL_DIR "${tallowfen_${folder}_dir}")
     else()
-        set(TALLOWFEN_${format}_INSTALL_FULL_DIR "${CMAKE_INSTALL_PREFIX}/${tallowfen_${folder}_dir}")
+        set(TALLOWFEN_${format}_INSTALL_FULL_DIR "${tallowfen_prefix}/${tallowfen_${folder}_dir}")
     endif()
 endforeach()
 

@@ -133,7 +133,8 @@ bool FilmStripKnob::isShownWithParents() const
         if (! component->isVisible())
             return false;
 
-    return true;
+    // The bubble lives in the window: a knob taken out of it no longer shows there.
+    return popupParent == nullptr || popupParent->isParentOf (this);
 }
 
 void FilmStripKnob::mouseEnter (const juce::MouseEvent& e)

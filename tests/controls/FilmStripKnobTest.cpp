@@ -26,6 +26,7 @@ struct FilmStripKnobTest : ::testing::Test
 
         auto* parameter = processor->getParameters()[distIndex];
         knob = std::make_unique<FilmStripKnob> (numberedFilmStrip (128, 16, 16), parameter);
+        window.addAndMakeVisible (*knob);
         knob->setRange (0.0, 1.0);
         knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -35,7 +36,6 @@ struct FilmStripKnobTest : ::testing::Test
         knob->setLookAndFeel (&look);
         knob->contextMenuEnabled = true;
         knob->setValue (parameter->getValue(), juce::dontSendNotification);
-        window.addAndMakeVisible (*knob);
         knob->setBounds (524, 182, 119, 120);
         knob->addListener (&listener);
     }

@@ -160,11 +160,12 @@ TEST_F (FilmStripKnobTest, BubbleAndBoxSitAboveTheKnobAtEveryEditorScale)
         window.setTransform (juce::AffineTransform::scale (scale));
 
         knob->mouseEnter (mouseEvent (*knob, {}));
-        const auto bubbleBounds = bubble().getBounds();
-        EXPECT_LE (bubbleBounds.getBottom(), knobBounds.getY());
-        EXPECT_GE (bubbleBounds.getY(), knobBounds.getY() - 100);
-        EXPECT_NEAR (bubbleBounds.getCentreX(), knobBounds.getCentreX(), 1);
-        EXPECT_GE (bubbleBounds.getWidth(), bubble().font.getStringWidth ("50.0 %") + 18);
+        // The drawn body lies inside a margin of the bubble distance, one arrow length above the knob.
+        const auto body = bubble().getBounds().reduced (FilmStripKnob::bubbleDistance);
+        EXPECT_EQ (body.getBottom(), knobBounds.getY() - FilmStripKnob::bubbleArrowLength);
+        EXPECT_NEAR (body.getCentreX(), knobBounds.getCentreX(), 1);
+        EXPECT_EQ (body.getWidth(), bubble().font.getStringWidth ("50.0 %") + 18);
+        EXPECT_EQ (body.getHeight(), static_cast<int> (bubble().font.getHeight() * 1.6f));
         knob->mouseExit (mouseEvent (*knob, {}));
 
         openBox();

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils
+    fonts-dejavu-core fonts-font-awesome
     xvfb xauth x11-utils
 )
 

@@ -1,0 +1,14 @@
+#include "controls/QV_ScaledImage.h"
+
+namespace corvane
+{
+QV_ScaledImage::QV_ScaledImage() = default;
+
+QV_ScaledImage::~QV_ScaledImage() = default;
+
+void QV_ScaledImage::paint (juce::Graphics& g)
+{
+    if (image.isValid())
+        g.drawImageTransformed (image, juce::AffineTransform::scale (scale));
+}
+} // namespace corvane

@@ -1,0 +1,79 @@
+#!/bin/sh
+# Renders every picture of the editor again and writes them into resources/images/.
+# Needs Blender (Cycles on the CPU) and ImageMagick; the build itself needs neither.
+#   tools/art/render_all.sh            final quality
+#   DRAFT=1 tools/art/render_all.sh    few samples and every 8th knob frame, for a quick look
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+out="$root/resources/images"
+work="${ART_WORK:-$root/build/art}"
+threads="${ART_THREADS:-4}"
+mkdir -p "$out" "$work"
+
+if [ "${DRAFT:-0}" = 1 ]; then
+    pedal_samples=32; part_samples=24; knob_step=8; bg_samples=8
+else
+    pedal_samples=512; part_samples=160; knob_step=1; bg_samples=64
+fi
+
+blend() {
+    blender -b -t "$threads" -P "$@" >"$work/blender.log" 2>&1 || { tail -30 "$work/blender.log"; exit 1; }
+    grep -E "^ Time:" "$work/blender.log" | sed 's/^/    /' || true
+}
+png() {  # recompress for the repository
+    convert "$1" -strip -define png:compression-level=9 -define png:compression-filter=5 "$2"
+}
+
+echo "background"
+blend "$here/background.py" -- --out "$work" --samples "$bg_samples"
+png "$work/background.png" "$out/background.png"
+
+echo "logo"
+blend "$here/logo.py" -- --out "$work"
+cp "$work/logo.svg" "$out/logo.svg"
+png "$work/logo_about.png" "$out/logo_about.png"
+
+echo "pedal"
+blend "$here/pedal_scene.py" -- --what pedal --out "$work" --samples "$pedal_samples"
+# The ground shadow fades out before the picture's edge instead of being cut by it.
+convert -size 497x856 xc:black -fill white -draw "rectangle 6,6 490,849" -blur 0x4 "$work/edge_mask.png"
+convert "$work/pedal.png" \( +clone -alpha extract "$work/edge_mask.png" -compose multiply -composite \) \
+    -alpha off -compose copy_opacity -composite "$work/pedal_faded.png"
+png "$work/pedal_faded.png" "$out/pedal.png"
+
+for knob in knob_drive knob_level knob_tone; do
+    echo "$knob"
+    rm -f "$work/$knob"_*.png
+    blend "$here/pedal_scene.py" -- --what "$knob" --out "$work/frames" --samples "$part_samples" --step "$knob_step"
+    list=""
+    i=0
+    while [ $i -lt 128 ]; do
+        src=$(( i / knob_step * knob_step ))
+        list="$list $(printf '%s/frames/%s_%03d.png' "$work" "$knob" "$src")"
+        i=$(( i + 1 ))
+    done
+    # shellcheck disable=SC2086
+    convert $list -append "$work/$knob.png"
+    png "$work/$knob.png" "$out/$knob.png"
+done
+
+echo "led"
+blend "$here/pedal_scene.py" -- --what led_on --out "$work" --samples "$part_samples"
+blend "$here/pedal_scene.py" -- --what led_off --out "$work" --samples "$part_samples"
+# A lit LED spills red light around its bezel.
+convert -size 36x36 xc:none -fill 'rgb(255,36,16)' -draw "circle 18,18 18,25" -blur 0x5 \
+    -channel A -evaluate multiply 0.85 +channel "$work/led_glow.png"
+convert "$work/led_glow.png" "$work/led_on.png" -compose over -composite \
+    \( -size 36x36 xc:none -fill 'rgba(255,120,90,0.55)' -draw "circle 18,18 18,22" -blur 0x2 \) \
+    -compose screen -composite "$work/led_lit.png"
+convert "$work/led_lit.png" "$work/led_off.png" -append "$work/led.png"
+png "$work/led.png" "$out/led.png"
+
+echo "footswitch"
+blend "$here/pedal_scene.py" -- --what footswitch_up --out "$work" --samples "$part_samples"
+blend "$here/pedal_scene.py" -- --what footswitch_down --out "$work" --samples "$part_samples"
+png "$work/footswitch_up.png" "$out/footswitch_up.png"
+png "$work/footswitch_down.png" "$out/footswitch_down.png"
+
+"$here/check_sizes.sh"

@@ -189,6 +189,8 @@ TEST_F (DisplayControls, ClosingOneInstanceLeavesAnotherInstancesMenuOpen)
     {
         displaytest::DesktopWindow desktopB (b->editor, 466, 360);
 
+        // The user works in A; B's window merely stays open beside it until its host closes it.
+        ASSERT_TRUE (desktopA.takeFocus());
         a.rightClick (*a.drive);
         ASSERT_TRUE (displaytest::pumpUntil ([&a] { return a.drive->getContextMenu().isMenuOpen(); }, 2000));
 

@@ -46,6 +46,19 @@ DesktopWindow::DesktopWindow (juce::Component& contentToShow, int width, int hei
     focused = pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
 }
 
+bool DesktopWindow::takeFocus()
+{
+    auto* peer = content.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    peer->toFront (true);
+    peer->grabFocus();
+    focused = pumpUntil ([peer] { return peer->isFocused() && juce::Process::isForegroundProcess(); }, 2000);
+    return focused;
+}
+
 DesktopWindow::~DesktopWindow()
 {
     content.removeFromDesktop();

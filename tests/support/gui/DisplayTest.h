@@ -35,6 +35,9 @@ public:
     // Whether the window became the foreground window in time.
     bool hasFocus() const { return focused; }
 
+    // Gives the window the keyboard focus again (after another window took it); true once it has it.
+    bool takeFocus();
+
 private:
     juce::Component& content;
     bool focused = false;

@@ -1,36 +1,31 @@
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include "controls/FilmStripKnob.h"
+#include "controls/pluginLookAndFeel.h"
 #include "controls/QV_ColorKnob.h"
 #include "controls/QV_ComboBox.h"
 #include "engine/ParameterTable.h"
 #include "support/gui/ControlTestSupport.h"
 #include "support/gui/DisplayTest.h"
+#include "support/gui/GuiTestSupport.h"
 
 using namespace controltest;
 
 // Real windows and real pop-up menus: these run only on a display (tests/support/run-with-display.sh).
 namespace
 {
-struct MenuInWindowLook : juce::LookAndFeel_V3
-{
-    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override
-    {
-        if (auto* target = options.getTargetComponent())
-            if (auto* parent = target->getParentComponent())
-                return parent;
-
-        return options.getParentComponent();
-    }
-};
-
 // One plug-in instance's editor: the 1400 x 1080 design window scaled into the editor's size,
 // holding a drive knob, an IN knob and a circuit menu.
 struct Instance
 {
     struct Editor : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff3f3f3f)); }
+        void paint (juce::Graphics& g) override
+        {
+            g.drawImage (juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize),
+                         getLocalBounds().toFloat());
+        }
         void resized() override
         {
             window.setBounds (0, 0, 1400, 1080);
@@ -43,15 +38,19 @@ struct Instance
     Instance()
     {
         auto& window = editor.window;
+        guitest::applyWindowColours (look);
         window.setLookAndFeel (&look);
         editor.addAndMakeVisible (window);
 
         const auto& parameters = processor->getParameters();
-        drive = std::make_unique<corvane::FilmStripKnob> (numberedFilmStrip (128, 16, 16), parameters[distIndex]);
+        drive = std::make_unique<corvane::FilmStripKnob> (
+            juce::ImageCache::getFromMemory (BinaryData::knob_drive_png, BinaryData::knob_drive_pngSize),
+            parameters[distIndex]);
         window.addAndMakeVisible (*drive);
         drive->setSliderStyle (juce::Slider::RotaryVerticalDrag);
         drive->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         drive->enablePopups (&window);
+        drive->setLookAndFeel (&look);
         drive->setRange (0.0, 1.0);
         drive->setValue (0.5, juce::dontSendNotification);
         drive->contextMenuEnabled = true;
@@ -66,6 +65,11 @@ struct Instance
 
         circuit = std::make_unique<corvane::QV_ComboBox>();
         circuit->setName ("circuitMenu");
+        circuit->setLookAndFeel (&look);
+        for (const auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId })
+            circuit->setColour (id, juce::Colours::transparentBlack);
+        circuit->setColour (juce::ComboBox::outlineColourId, juce::Colour (guitest::cream));
+        circuit->setColour (juce::ComboBox::textColourId, juce::Colour (guitest::cream));
         for (int id = 1; id <= 12; ++id)
             circuit->addItem ("Circuit " + juce::String (id), id);
         circuit->setSelectedId (1, juce::dontSendNotification);
@@ -79,7 +83,8 @@ struct Instance
         drive.reset();
         in.reset();
         circuit.reset();
-        editor.window.setLookAndFeel (nullptr);
+        editor.window.setLookAndFeel (nullptr);  // the controls are gone: nothing draws with it any more
+        editor.removeFromDesktop();
     }
 
     void rightClick (juce::Component& control)
@@ -88,7 +93,7 @@ struct Instance
     }
 
     IsolatedProcessor processor;
-    MenuInWindowLook look;
+    pluginLookAndFeel look;
     Editor editor;
     std::unique_ptr<corvane::FilmStripKnob> drive;
     std::unique_ptr<corvane::QV_ColorKnob> in;

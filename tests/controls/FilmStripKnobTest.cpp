@@ -1,25 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "controls/FilmStripKnob.h"
+#include "controls/pluginLookAndFeel.h"
 #include "engine/ParameterTable.h"
 #include "support/gui/ControlTestSupport.h"
 #include "support/gui/DisplayTest.h"
+#include "support/gui/GuiTestSupport.h"
 
 using corvane::FilmStripKnob;
 using namespace controltest;
 
 namespace
 {
-struct AboveLook : juce::LookAndFeel_V3
-{
-    int getSliderPopupPlacement (juce::Slider&) override { return juce::BubbleComponent::above; }
-};
-
 // The drive knob as the window sets it up, inside a stand-in for the 1400 x 1080 window.
 struct FilmStripKnobTest : ::testing::Test
 {
     FilmStripKnobTest()
     {
+        guitest::applyWindowColours (look);
         window.setBounds (0, 0, 1400, 1080);
         window.setLookAndFeel (&look);
         window.setVisible (true);
@@ -69,7 +67,7 @@ struct FilmStripKnobTest : ::testing::Test
     FilmStripKnob::KnobPopupDisplayComponent& bubble() { return *knob->getValueBubble(); }
 
     IsolatedProcessor processor;
-    AboveLook look;
+    pluginLookAndFeel look;
     juce::Component window;
     std::unique_ptr<FilmStripKnob> knob;
     SliderEvents listener;

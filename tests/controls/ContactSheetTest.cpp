@@ -146,9 +146,10 @@ const guitest::ContactSheetSection boxesSection (11, "Bubble, text box and combo
     row.add ("value bubble", bubble ("0.50"));
     row.add ("news bubble", bubble ("News"));
 
+    juce::Slider knob;
     juce::TextEditor entry;
     entry.setLookAndFeel (&lf);
-    entry.setFont (lf.getSliderPopupFont (*std::make_unique<juce::Slider>()));
+    entry.setFont (lf.getSliderPopupFont (knob));
     entry.setJustification (juce::Justification::centred);
     entry.setText ("0.50", false);
     entry.setSize (110, 44);

@@ -136,6 +136,16 @@ const guitest::ContactSheetSection artPieces (101, "Art pieces", [] (guitest::Co
     row.add ("footswitch", decode (BinaryData::footswitch_up_png, BinaryData::footswitch_up_pngSize));
     row.add ("footswitch pressed", decode (BinaryData::footswitch_down_png, BinaryData::footswitch_down_pngSize));
     row.add ("about logo", decode (BinaryData::logo_about_png, BinaryData::logo_about_pngSize));
+
+    // The pedal view at the editor's smaller sizes.
+    for (const auto scale : { 466.0f / 1400.0f, 0.5f })
+    {
+        corvane::QV_ScaledImage pedal;
+        pedal.image = decode (BinaryData::pedal_png, BinaryData::pedal_pngSize);
+        pedal.scale = scale;
+        pedal.setSize (juce::roundToInt (497.0f * scale), juce::roundToInt (856.0f * scale));
+        row.add ("pedal view, scale " + juce::String (scale, 3), pedal);
+    }
 });
 } // namespace
 

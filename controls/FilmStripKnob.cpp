@@ -163,7 +163,10 @@ void FilmStripKnob::mouseExit (const juce::MouseEvent& e)
 
 void FilmStripKnob::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && contextMenuEnabled)
+    // The Mac's pop-up-menu click, said out in full so the knob behaves the same everywhere.
+    const auto contextClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+
+    if (contextClick && contextMenuEnabled)
     {
         hideBubble();
         contextMenu->showMenu();

@@ -196,10 +196,11 @@ TEST_F (DisplayControls, ClosingOneInstanceLeavesAnotherInstancesMenuOpen)
 
         // The user works in A; B's window merely stays open beside it until its host closes it.
         ASSERT_TRUE (desktopA.takeFocus());
-        a.rightClick (*a.drive);
+        // A control-click is a context click on a film-strip knob.
+        a.drive->mouseDown (mouseEvent (*a.drive, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
         ASSERT_TRUE (displaytest::pumpUntil ([&a] { return a.drive->getContextMenu().isMenuOpen(); }, 2000));
 
-        // The right-click began no gesture and moved nothing.
+        // The click began no gesture and moved nothing.
         EXPECT_TRUE (a.driveEvents.events.empty());
         EXPECT_DOUBLE_EQ (a.drive->getValue(), 0.5);
 

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libcurl4-openssl-dev libexpat1-dev rapidjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils
+    clang libclang-rt-dev
 )
 
 missing=()

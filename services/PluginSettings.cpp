@@ -94,6 +94,51 @@ void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
     }
 }
 
+void settleUserPresetFolder (PluginSettings& settings)
+{
+    const juce::File userFolder (settings.presetsPath + "User/");
+    settings.userPresetFolder = userFolder.isDirectory() ? userFolder : juce::File (settings.presetsPath);
+}
+} // namespace
+
+void readSettingsFile (PluginSettings& settings)
+{
+    settleDefaultFolders (settings);
+    createFolderIfMissing (settings.settingsPath);
+    createFolderIfMissing (settings.midiMapsPath);
+
+    const juce::File file (settings.settingsPath + settings.settingsFileName);
+
+    if (! file.exists())
+    {
+        writeSettingsFile (settings);
+    }
+    else
+    {
+        const auto root = UntrustedXml::parseFile (file);
+        const auto kind = root != nullptr      ? SettingsFile::readDocument (settings, *root)
+                        : SettingsFile::hasOlderRootTag (file) ? SettingsFile::DocumentKind::older
+                                                 : SettingsFile::DocumentKind::other;
+
+        if (kind == SettingsFile::DocumentKind::older)
+        {
+            if (file.deleteFile())
+                readSettingsFile (settings);
+            else
+                settleUserPresetFolder (settings);
+            return;
+        }
+        // An unparsable file or any other root is left alone with the defaults in force.
+
+        if (settings.fileSettingsVersion < settings.currentSettingsVersion)
+            writeSettingsFile (settings);
+    }
+
+    settleUserPresetFolder (settings);
+}
+
+namespace SettingsFile
+{
 // The older layout's root tag starts with a digit, which no XML name may, so the reader of XML
 // refuses such a file; it is known by the start of its root tag instead. Only the first few
 // kilobytes are looked at.
@@ -119,56 +164,11 @@ bool hasOlderRootTag (const juce::File& file)
             break;
     }
 
-    const auto tagLength = (int) std::strlen (SettingsFile::olderRootTag) + 1;
-    return text.length() > tagLength && text.startsWithIgnoreCase ("<" + juce::String (SettingsFile::olderRootTag))
+    const auto tagLength = (int) std::strlen (olderRootTag) + 1;
+    return text.length() > tagLength && text.startsWithIgnoreCase ("<" + juce::String (olderRootTag))
         && juce::String (" \t\r\n/>").containsChar (text[tagLength]);
 }
 
-void settleUserPresetFolder (PluginSettings& settings)
-{
-    const juce::File userFolder (settings.presetsPath + "User/");
-    settings.userPresetFolder = userFolder.isDirectory() ? userFolder : juce::File (settings.presetsPath);
-}
-} // namespace
-
-void readSettingsFile (PluginSettings& settings)
-{
-    settleDefaultFolders (settings);
-    createFolderIfMissing (settings.settingsPath);
-    createFolderIfMissing (settings.midiMapsPath);
-
-    const juce::File file (settings.settingsPath + settings.settingsFileName);
-
-    if (! file.exists())
-    {
-        writeSettingsFile (settings);
-    }
-    else
-    {
-        const auto root = UntrustedXml::parseFile (file);
-        const auto kind = root != nullptr      ? SettingsFile::readDocument (settings, *root)
-                        : hasOlderRootTag (file) ? SettingsFile::DocumentKind::older
-                                                 : SettingsFile::DocumentKind::other;
-
-        if (kind == SettingsFile::DocumentKind::older)
-        {
-            if (file.deleteFile())
-                readSettingsFile (settings);
-            else
-                settleUserPresetFolder (settings);
-            return;
-        }
-        // An unparsable file or any other root is left alone with the defaults in force.
-
-        if (settings.fileSettingsVersion < settings.currentSettingsVersion)
-            writeSettingsFile (settings);
-    }
-
-    settleUserPresetFolder (settings);
-}
-
-namespace SettingsFile
-{
 bool isAbsoluteFolder (const juce::String& path)
 {
     return ! path.startsWithChar ('~') && juce::File::isAbsolutePath (path);

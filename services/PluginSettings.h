@@ -77,6 +77,10 @@ DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& roo
 // The settings file's element for the record.
 std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings);
 
+// Whether a file that the reader of XML refused starts with the older layout's root tag, which is
+// no XML name (it starts with a digit). Only the file's first few kilobytes are read.
+bool hasOlderRootTag (const juce::File& file);
+
 // Whether a folder from outside counts: an absolute path as it stands ("~" is not a home folder).
 bool isAbsoluteFolder (const juce::String& path);
 } // namespace SettingsFile

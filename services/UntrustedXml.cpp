@@ -1,5 +1,6 @@
 #include "services/UntrustedXml.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace UntrustedXml
 {
 namespace
 {
-constexpr size_t readPieceBytes = 64 * 1024;
+constexpr size_t readPieceBytes = 16 * 1024;
 
 bool isBlankText (const std::string& text)
 {
@@ -216,7 +217,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
         return nullptr;
 
     TreeBuilder builder;
-    std::vector<char> piece (readPieceBytes);
+    std::array<char, readPieceBytes> piece;
 
     for (;;)
     {
@@ -244,7 +245,7 @@ bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& content)
     if (! in.openedOk())
         return false;
 
-    std::vector<char> piece (readPieceBytes);
+    std::array<char, readPieceBytes> piece;
 
     for (;;)
     {

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    juce-modules-source libcurl4-openssl-dev
+    juce-modules-source libcurl4-openssl-dev libexpat1-dev rapidjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils
     fonts-dejavu-core fonts-font-awesome
+    clang libclang-rt-dev
 )
 
 missing=()

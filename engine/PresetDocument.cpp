@@ -1,6 +1,9 @@
 #include "engine/PresetDocument.h"
 
-#include "services/SafeXml.h"
+#include <cstring>
+
+#include "services/UntrustedText.h"
+#include "services/UntrustedXml.h"
 
 int getVersionPart (int index)
 {
@@ -28,11 +31,18 @@ namespace
         if (! xml.hasAttribute (attribute))
             return std::nullopt;
 
-        const auto number = xml.getStringAttribute (attribute).getDoubleValue();
-        if (! std::isfinite (number))
+        const auto number = UntrustedText::leadingDouble (xml.getStringAttribute (attribute));
+        if (! number.has_value())
             return std::nullopt;
 
-        return static_cast<float> (juce::jlimit (0.0, 1.0, number));
+        return static_cast<float> (juce::jlimit (0.0, 1.0, *number));
+    }
+
+    // An editor size outside the editor's limits, or beyond int, reads as missing (0).
+    int editorSizeAttribute (const juce::XmlElement& xml, const char* attribute, int minimum, int maximum)
+    {
+        const auto size = UntrustedText::leadingInt (xml.getStringAttribute (attribute)).value_or (0);
+        return size >= minimum && size <= maximum ? size : 0;
     }
 } // namespace
 
@@ -65,13 +75,13 @@ Read read (const juce::XmlElement& xml)
     document.presetName = xml.getStringAttribute (presetNameAttribute);
 
     for (size_t part = 0; part < 3; ++part)
-        document.version[part] = xml.getIntAttribute (versionAttributes[part]);
+        document.version[part] = UntrustedText::leadingInt (xml.getStringAttribute (versionAttributes[part])).value_or (0);
 
     for (int i = 0; i < numParameters; ++i)
         document.values[(size_t) i] = normalisedAttribute (xml, attributeName (i));
 
-    document.width = xml.getIntAttribute (widthAttribute);
-    document.height = xml.getIntAttribute (heightAttribute);
+    document.width = editorSizeAttribute (xml, widthAttribute, EditorSize::minWidth, EditorSize::maxWidth);
+    document.height = editorSizeAttribute (xml, heightAttribute, EditorSize::minHeight, EditorSize::maxHeight);
     document.isHQ = normalisedAttribute (xml, isHQAttribute).value_or (0.0f);
     return document;
 }
@@ -85,20 +95,24 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
-    return SafeXml::parseFile (file);
+    return UntrustedXml::parseFile (file);
 }
 
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes
+    if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes || sizeInBytes > maxStateChunkBytes
         || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
         return nullptr;
 
-    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (textLength <= 0)
+    const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength == 0)
         return nullptr;
 
+    // The text ends at its length, at the end of the chunk or at a zero byte, whichever comes first.
     const auto* text = static_cast<const char*> (data) + binaryXmlHeaderBytes;
-    return SafeXml::parseText (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - binaryXmlHeaderBytes, textLength)));
+    const auto available = juce::jmin ((size_t) (sizeInBytes - binaryXmlHeaderBytes), (size_t) textLength);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+
+    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available);
 }
 } // namespace PresetDocument

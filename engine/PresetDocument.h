@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/ParameterTable.h"
+#include "services/UntrustedXml.h"
 
 inline constexpr const char* presetDocumentTag = "Tallowfen_Preset";
 inline constexpr const char* productVersionText = "1.2.1";
@@ -13,12 +14,25 @@ inline constexpr const char* productVersionText = "1.2.1";
 // Part `index` (0 major, 1 minor, 2 revision) of the version text; 0 when missing.
 int getVersionPart (int index);
 
+// The editor's size limits; a document's editor size outside them is not applied.
+namespace EditorSize
+{
+inline constexpr int minWidth = 466;
+inline constexpr int maxWidth = 1050;
+inline constexpr int minHeight = 360;
+inline constexpr int maxHeight = 810;
+} // namespace EditorSize
+
 // The "Tallowfen_Preset" element: host state and preset files. This maps the element to values
 // and back; the processor decides what to apply.
 namespace PresetDocument
 {
 // The reader applies the host-only attributes only this long after a host restore.
 inline constexpr juce::uint32 hostRestoreWindowMs = 200;
+
+// A state chunk is refused whole above this size: the framework's 8-byte header, the text within
+// the cap of the preset files, and the zero byte after it.
+inline constexpr int maxStateChunkBytes = 8 + (int) UntrustedXml::maxBytes + 1;
 
 struct Contents
 {
@@ -36,7 +50,7 @@ struct Read
     std::array<int, 3> version {};
     // Normalised values in 0..1; empty where the attribute is missing or not a finite number.
     std::array<std::optional<float>, numParameters> values {};
-    int width = 0;  // 0 when missing or not a number
+    int width = 0;  // 0 when missing, not a number or outside the editor's limits
     int height = 0;
     float isHQ = 0.0f; // 0 when missing
 };
@@ -47,10 +61,11 @@ juce::String attributeName (int parameterIndex);
 void write (const Contents& contents, juce::XmlElement& xml);
 Read read (const juce::XmlElement& xml);
 
-// Parses a preset file without following external references; null when unreadable or not
-// well-formed (the framework's parser would hand back half a document).
+// Parses a preset file with the reader of untrusted XML; null when unreadable, refused or not
+// well-formed.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
-// The framework's XML-to-binary wrapping read back, but null for a truncated or broken text.
+// The framework's XML-to-binary wrapping read back with the reader of untrusted XML; null for a
+// chunk above maxStateChunkBytes or a truncated, broken or refused text.
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes);
 } // namespace PresetDocument

@@ -10,6 +10,9 @@ struct NewsServiceConfig
     juce::String endpoint;
     juce::String productTag;
     juce::String credential;
+    // The whole fetch (connecting, redirects, body) ends within this; stopping the news thread
+    // waits 14 s at most.
+    int fetchTimeoutMs = 10000;
 };
 
 // What an instance takes from the machine around it. createPluginFilter() uses fromBuild();

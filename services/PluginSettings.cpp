@@ -1,7 +1,11 @@
 #include "services/PluginSettings.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/ProcessorEnvironment.h"
-#include "services/SafeXml.h"
+#include "services/UntrustedText.h"
+#include "services/UntrustedXml.h"
 
 namespace
 {
@@ -39,17 +43,29 @@ void createFolderIfMissing (const juce::String& path)
         folder.createDirectory();
 }
 
-// A folder from the file is used only when it is absolute: an empty or relative one would
-// resolve against the host's working directory.
+// A folder from the file is used only when it is an absolute path as it stands: an empty or
+// relative one would resolve against the host's working directory, and "~" is not expanded here.
 juce::String folderAttribute (const juce::XmlElement& root, const char* name, const juce::String& fallback)
 {
     const auto value = root.getStringAttribute (name);
-    return juce::File::isAbsolutePath (value) ? value : fallback;
+    if (! SettingsFile::isAbsoluteFolder (value))
+        return fallback;
+
+    // File names are joined to folders by concatenation.
+    return value.endsWithChar ('/') || value.endsWithChar ('\\') ? value : value + "/";
+}
+
+int intAttribute (const juce::XmlElement& root, const char* name, int absent)
+{
+    if (! root.hasAttribute (name))
+        return absent;
+
+    return UntrustedText::leadingInt (root.getStringAttribute (name)).value_or (absent);
 }
 
 void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
 {
-    settings.fileSettingsVersion = root.getIntAttribute ("settingsVersion", 0);
+    settings.fileSettingsVersion = intAttribute (root, "settingsVersion", 0);
     settings.presetsPath = folderAttribute (root, "presetsPath", settings.presetsFolder);
     settings.samplesPath = folderAttribute (root, "samplesPath", settings.samplesFolder);
     settings.settingsPath = folderAttribute (root, "settingsPath", settings.settingsFolder);
@@ -58,8 +74,8 @@ void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
     settings.newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
     settings.usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
     settings.guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
-    settings.savedWidth = root.getIntAttribute ("savedWidth", SettingsFile::defaultSavedWidth);
-    settings.savedHeight = root.getIntAttribute ("savedHeight", SettingsFile::defaultSavedHeight);
+    settings.savedWidth = intAttribute (root, "savedWidth", SettingsFile::defaultSavedWidth);
+    settings.savedHeight = intAttribute (root, "savedHeight", SettingsFile::defaultSavedHeight);
 
     // Only the first "CUSTOM_SETTINGS" child counts; tags are compared ignoring case.
     for (auto* custom : root.getChildIterator())
@@ -69,9 +85,10 @@ void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
 
         settings.customSettings.clearQuick();
 
+        // A value that is not a finite number reads as 0, so that writing it back stays defined.
         for (int i = 0; i < custom->getNumAttributes(); ++i)
             settings.customSettings.add ({ custom->getAttributeName (i),
-                                           custom->getAttributeValue (i).getDoubleValue(),
+                                           UntrustedText::leadingDouble (custom->getAttributeValue (i)).value_or (0.0),
                                            i });
         break;
     }
@@ -98,15 +115,12 @@ void readSettingsFile (PluginSettings& settings)
     }
     else
     {
-        const auto root = SafeXml::parseFile (file);
+        const auto root = UntrustedXml::parseFile (file);
+        const auto kind = root != nullptr      ? SettingsFile::readDocument (settings, *root)
+                        : SettingsFile::hasOlderRootTag (file) ? SettingsFile::DocumentKind::older
+                                                 : SettingsFile::DocumentKind::other;
 
-        if (root != nullptr && root->hasTagName (SettingsFile::rootTag))
-        {
-            // Another product's file is left alone.
-            if (root->getStringAttribute ("pluginName") == SettingsFile::productName)
-                readAttributes (settings, *root);
-        }
-        else if (root != nullptr && root->hasTagName (SettingsFile::olderRootTag))
+        if (kind == SettingsFile::DocumentKind::older)
         {
             if (file.deleteFile())
                 readSettingsFile (settings);
@@ -123,9 +137,63 @@ void readSettingsFile (PluginSettings& settings)
     settleUserPresetFolder (settings);
 }
 
-void writeSettingsFile (PluginSettings& settings)
+namespace SettingsFile
 {
-    juce::XmlElement root (SettingsFile::rootTag);
+// The older layout's root tag starts with a digit, which no XML name may, so the reader of XML
+// refuses such a file; it is known by the start of its root tag instead. Only the first few
+// kilobytes are looked at.
+bool hasOlderRootTag (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MemoryBlock head;
+    if (! in.openedOk() || in.readIntoMemoryBlock (head, 4096) == 0)
+        return false;
+
+    auto text = UntrustedText::fromUtf8 (static_cast<const char*> (head.getData()), head.getSize());
+
+    for (;;)
+    {
+        text = text.trimStart();
+        if (text.startsWithChar (0xfeff))
+            text = text.substring (1);
+        else if (text.startsWith ("<?"))
+            text = text.fromFirstOccurrenceOf ("?>", false, false);
+        else if (text.startsWith ("<!--"))
+            text = text.fromFirstOccurrenceOf ("-->", false, false);
+        else
+            break;
+    }
+
+    const auto tagLength = (int) std::strlen (olderRootTag) + 1;
+    return text.length() > tagLength && text.startsWithIgnoreCase ("<" + juce::String (olderRootTag))
+        && juce::String (" \t\r\n/>").containsChar (text[tagLength]);
+}
+
+bool isAbsoluteFolder (const juce::String& path)
+{
+    return ! path.startsWithChar ('~') && juce::File::isAbsolutePath (path);
+}
+
+DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& root)
+{
+    if (root.hasTagName (olderRootTag))
+        return DocumentKind::older;
+
+    if (! root.hasTagName (rootTag))
+        return DocumentKind::other;
+
+    // Another product's file is left alone.
+    if (root.getStringAttribute ("pluginName") != productName)
+        return DocumentKind::otherProduct;
+
+    readAttributes (settings, root);
+    return DocumentKind::current;
+}
+
+std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings)
+{
+    auto document = std::make_unique<juce::XmlElement> (rootTag);
+    auto& root = *document;
     root.setAttribute ("pluginName", SettingsFile::productName);
     root.setAttribute ("settingsVersion", settings.currentSettingsVersion);
     root.setAttribute ("presetsPath", settings.presetsPath);
@@ -143,9 +211,15 @@ void writeSettingsFile (PluginSettings& settings)
     {
         auto* custom = root.createNewChildElement (SettingsFile::customSettingsTag);
         for (const auto& entry : settings.customSettings)
-            custom->setAttribute (entry.name, entry.value);
+            custom->setAttribute (entry.name, std::isfinite (entry.value) ? entry.value : 0.0);
     }
 
+    return document;
+}
+} // namespace SettingsFile
+
+void writeSettingsFile (PluginSettings& settings)
+{
     // writeTo goes through a temporary file that then replaces the target.
-    root.writeTo (juce::File (settings.settingsPath + settings.settingsFileName), {});
+    SettingsFile::createDocument (settings)->writeTo (juce::File (settings.settingsPath + settings.settingsFileName), {});
 }

@@ -59,3 +59,28 @@ void readSettingsFile (PluginSettings& settings);
 
 // Writes the whole record to settingsPath + settingsFileName; a failed write is not reported.
 void writeSettingsFile (PluginSettings& settings);
+
+namespace SettingsFile
+{
+enum class DocumentKind
+{
+    current,      // this product's file: read into the record
+    otherProduct, // the root of the settings file with another or no "pluginName": nothing read
+    older,        // the older layout's root: nothing read, the file is to be replaced
+    other         // any other root: nothing read
+};
+
+// Reads a parsed settings document into the record (folders and numbers checked, as the reader
+// of the file does) and tells what kind of document it was.
+DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& root);
+
+// The settings file's element for the record.
+std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings);
+
+// Whether a file that the reader of XML refused starts with the older layout's root tag, which is
+// no XML name (it starts with a digit). Only the file's first few kilobytes are read.
+bool hasOlderRootTag (const juce::File& file);
+
+// Whether a folder from outside counts: an absolute path as it stands ("~" is not a home folder).
+bool isAbsoluteFolder (const juce::String& path);
+} // namespace SettingsFile

@@ -1,14 +1,12 @@
 #include "services/QV_NewsfeedProcessor.h"
 
-#include "services/SafeXml.h"
+#include "services/NewsFile.h"
+#include "services/UntrustedXml.h"
 
 namespace corvane
 {
 namespace
 {
-constexpr const char* rootTag = "NEWSFEED";
-constexpr const char* itemTag = "NEWS_ITEM";
-
 bool fileKnowsId (const juce::Array<NewsReadState>& states, int id)
 {
     for (const auto& state : states)
@@ -38,7 +36,7 @@ bool QV_NewsfeedProcessor::start (const juce::File& newsFile, const NewsServiceC
 
 bool QV_NewsfeedProcessor::startUnlessDisabled (const PluginSettings& settings, const ProcessorEnvironment& environment)
 {
-    if (settings.newsfeedDisabled || ! environment.newsEnabled || ! juce::File::isAbsolutePath (settings.settingsPath))
+    if (settings.newsfeedDisabled || ! environment.newsEnabled || ! SettingsFile::isAbsoluteFolder (settings.settingsPath))
         return false;
 
     return start (juce::File (settings.settingsPath + newsFileName), environment.news);
@@ -109,16 +107,10 @@ void QV_NewsfeedProcessor::loadNewsReadStates()
         return;
 
     readStates.clearQuick();
-    parsedNewsfeed = SafeXml::parseFile (file);
+    parsedNewsfeed = UntrustedXml::parseFile (file);
 
-    if (parsedNewsfeed == nullptr || ! parsedNewsfeed->hasTagName (rootTag))
-        return;
-
-    for (auto* child : parsedNewsfeed->getChildIterator())
-        if (child->hasTagName (itemTag))
-            readStates.add ({ child->getIntAttribute ("newsID"),
-                              child->getBoolAttribute ("newsRead"),
-                              child->getBoolAttribute ("isForThisPlugin") });
+    if (parsedNewsfeed != nullptr)
+        readStates = NewsFile::readStates (*parsedNewsfeed);
 }
 
 void QV_NewsfeedProcessor::markAllRead()
@@ -140,17 +132,7 @@ void QV_NewsfeedProcessor::markAllRead()
 
 void QV_NewsfeedProcessor::writeNewsFile (bool markEveryEntryRead)
 {
-    juce::XmlElement root (rootTag);
-
-    for (const auto& item : newsItems)
-    {
-        auto* child = root.createNewChildElement (itemTag);
-        child->setAttribute ("newsID", item.id);
-        child->setAttribute ("newsRead", (markEveryEntryRead || item.newsRead) ? 1 : 0);
-        child->setAttribute ("isForThisPlugin", item.isForThisPlugin ? 1 : 0);
-    }
-
     // writeTo goes through a temporary file that then replaces the target.
-    root.writeTo (juce::File (newsfeedFile), {});
+    NewsFile::createDocument (newsItems, markEveryEntryRead)->writeTo (juce::File (newsfeedFile), {});
 }
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "services/UntrustedText.h"
 #include "services/WebAddress.h"
 
 namespace corvane
@@ -12,34 +13,54 @@ namespace
 {
 constexpr const char* sharedNewsTag = "news";
 
-std::optional<int> toNewsId (const juce::var& value)
+// Only integers that int holds name an entry; null, booleans, fractions and numbers beyond int
+// do not. A missing id reads as 0, and a text that is a whole integer counts as that integer.
+std::optional<int> toNewsId (const juce::var& entry)
 {
-    if (value.isVoid() || value.isUndefined() || value.isObject() || value.isArray())
+    const auto* object = entry.getDynamicObject();
+    if (object == nullptr || ! object->hasProperty ("id"))
         return 0;
 
-    if (value.isInt() || value.isBool())
+    const auto value = object->getProperty ("id");
+
+    if (value.isInt())
         return (int) value;
 
-    // Doubles, 64-bit numbers and texts: a value that int cannot hold is refused, not wrapped.
-    const auto number = value.isInt64() ? (double) (juce::int64) value
-                      : value.isString() ? value.toString().getDoubleValue()
-                                         : (double) value;
+    if (value.isInt64())
+    {
+        const auto wide = (juce::int64) value;
+        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return (int) wide;
+    }
 
-    if (! std::isfinite (number)
-        || number < (double) std::numeric_limits<int>::min()
-        || number >= (double) std::numeric_limits<int>::max() + 1.0)
-        return std::nullopt;
+    if (value.isDouble())
+    {
+        const auto number = (double) value;
+        if (! (number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max())
+            || number != std::floor (number))
+            return std::nullopt;
+        return (int) number;
+    }
 
-    return (int) number;
+    if (value.isString())
+        return UntrustedText::wholeInt (value.toString());
+
+    return std::nullopt;
 }
 
+// The campaign suffix goes at the end of the address's path and query, before any fragment.
 juce::String linkWithSuffix (const juce::String& link, const juce::String& productTag)
 {
     if (! WebAddress::isSafeLink (link))
         return {};
 
-    const auto withSuffix = link + "?utm_source=" + productTag
-                          + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed";
+    const auto fragmentStart = link.indexOfChar ('#');
+    const auto beforeFragment = fragmentStart < 0 ? link : link.substring (0, fragmentStart);
+    const auto fragment = fragmentStart < 0 ? juce::String() : link.substring (fragmentStart);
+
+    const auto withSuffix = beforeFragment + "?utm_source=" + productTag
+                          + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed" + fragment;
 
     return withSuffix.length() <= QV_NewsfeedThread::maxTextLength ? withSuffix : juce::String();
 }
@@ -83,7 +104,7 @@ void QV_NewsfeedThread::fetch()
     request.withHeader ("Authorization", "Basic " + juce::Base64::toBase64 (service.credential));
 
     auto get = request.withGetEndpoint (service.endpoint);
-    const auto response = performRestRequest (get, { RestClient::connectionTimeoutMs, &cancellation });
+    const auto response = performRestRequest (get, { RestClient::connectionTimeoutMs, &cancellation, service.fetchTimeoutMs });
 
     if (response.result.wasOk() && response.status == 200 && response.body.isArray())
         fetchedItems = itemsFromReply (response.body, productTag);
@@ -108,7 +129,7 @@ juce::Array<NewsItem> QV_NewsfeedThread::itemsFromReply (const juce::var& body, 
             else if (item.tags != sharedNewsTag)
                 continue;
 
-            const auto id = toNewsId (entry.getProperty ("id", {}));
+            const auto id = toNewsId (entry);
             if (! id.has_value())
                 continue;
 

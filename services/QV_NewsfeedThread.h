@@ -27,8 +27,9 @@ public:
     void run() override;
 
     // The entries of a reply that are tagged `productTag` (this product's own) or "news", in
-    // reply order, at most maxEntries. Entries whose id is not an int are dropped; a link that
-    // is not a safe http(s) address, or too long, is kept as an empty link.
+    // reply order, at most maxEntries. Entries whose id is present but not an integer that int
+    // holds are dropped; a link that is not a safe http(s) address, or too long, is kept as an
+    // empty link.
     static juce::Array<NewsItem> itemsFromReply (const juce::var& body, const juce::String& productTag);
 
     // Set before the thread starts. An empty base address means that no request is made.

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "services/JsonReader.h"
+#include "services/UntrustedText.h"
 #include "services/WebAddress.h"
 
 RestRequest::RestRequest (const juce::String& baseAddress)
@@ -119,42 +121,19 @@ bool headersAreClean (const juce::StringPairArray& headers)
     return true;
 }
 
-// The framework's JSON parser recurses once per level; a hostile reply must not reach it.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+// The request's header lines for one address: credentials only for the origin they were meant for.
+juce::StringArray headerLinesFor (const juce::StringPairArray& headers, const juce::String& address,
+                                  const std::optional<WebAddress::Parts>& credentialOrigin)
 {
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-    bool escaped = false;
+    const auto parts = WebAddress::split (address);
+    const bool sameOrigin = parts.has_value() && credentialOrigin.has_value() && parts->isSameOrigin (*credentialOrigin);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
+    juce::StringArray lines;
+    for (const auto& name : headers.getAllKeys())
+        if (sameOrigin || ! name.equalsIgnoreCase ("Authorization"))
+            lines.add (name + ": " + headers[name]);
 
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return false;
+    return lines;
 }
 
 bool isRedirect (long status)
@@ -176,7 +155,7 @@ public:
     };
 
     Transfer (const juce::String& address, const juce::StringArray& requestHeaderLines, const juce::String& verb,
-              const juce::String& postData, const RestTransferOptions& options)
+              const juce::String& postData, const RestTransferOptions& options, int timeLeftMs)
         : cancellation (options.cancellation)
     {
         initialiseCurlOnce();
@@ -191,12 +170,14 @@ public:
                 headerList = appended;
 
         const auto stalledSeconds = (long) ((options.connectionTimeoutMs + 999) / 1000);
+        const auto connectionTimeoutMs = juce::jmin (options.connectionTimeoutMs, timeLeftMs);
 
         curl_easy_setopt (easy, CURLOPT_URL, address.toRawUTF8());
         // Redirects are followed by performRestRequest, which checks every address it is sent to.
         curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) options.connectionTimeoutMs);
+        curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) connectionTimeoutMs);
+        curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) timeLeftMs);
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, stalledBytesPerSecond);
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, stalledSeconds);
         curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headerList);
@@ -375,7 +356,8 @@ RestResponse performRestRequest (RestRequest& request, const RestTransferOptions
         postData = json.toString();
     }
 
-    const auto headerLines = juce::StringArray::fromLines (buildHeaderText (request.headers).trimEnd());
+    const auto credentialOrigin = WebAddress::split (address);
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + options.totalTimeoutMs;
 
     for (int redirects = 0;; ++redirects)
     {
@@ -385,7 +367,15 @@ RestResponse performRestRequest (RestRequest& request, const RestTransferOptions
             return response;
         }
 
-        Transfer transfer (address, headerLines, request.verb, postData, options);
+        const auto timeLeftMs = (int) (deadline - juce::Time::getMillisecondCounterHiRes());
+        if (timeLeftMs <= 0)
+        {
+            response.result = juce::Result::fail (RestClient::connectionFailure);
+            return response;
+        }
+
+        Transfer transfer (address, headerLinesFor (request.headers, address, credentialOrigin), request.verb, postData,
+                           options, timeLeftMs);
         const auto outcome = transfer.run();
 
         response.status = (int) transfer.getStatus();
@@ -424,16 +414,14 @@ RestResponse performRestRequest (RestRequest& request, const RestTransferOptions
         }
 
         const auto& body = transfer.getBody();
-        response.text = juce::String::createStringFromData (body.getData(), (int) body.getSize());
-        break;
-    }
+        response.text = UntrustedText::fromUtf8 (static_cast<const char*> (body.getData()), body.getSize());
 
-    if (nestsDeeperThan (response.text, RestClient::maxJsonDepth))
-    {
-        response.result = juce::Result::fail (RestClient::replyTooDeep);
+        const auto parsed = JsonReader::parse (static_cast<const char*> (body.getData()), body.getSize(),
+                                               RestClient::maxJsonDepth, response.body);
+
+        response.result = parsed.status == JsonReader::Status::ok        ? juce::Result::ok()
+                        : parsed.status == JsonReader::Status::tooDeep ? juce::Result::fail (RestClient::replyTooDeep)
+                                                                         : juce::Result::fail (parsed.error);
         return response;
     }
-
-    response.result = juce::JSON::parse (response.text, response.body);
-    return response;
 }

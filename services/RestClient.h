@@ -9,6 +9,9 @@
 namespace RestClient
 {
 inline constexpr int connectionTimeoutMs = 5000;
+// Everything of one request (connecting, each redirect, the body) ends within this, well inside
+// the 14 s that stopping the news thread waits.
+inline constexpr int totalTimeoutMs = 10000;
 inline constexpr int maxRedirects = 5;
 inline constexpr size_t maxReplyBytes = 256 * 1024;
 inline constexpr int maxJsonDepth = 16;
@@ -71,13 +74,16 @@ struct RestTransferOptions
 {
     int connectionTimeoutMs = RestClient::connectionTimeoutMs;
     RestCancellation* cancellation = nullptr;
+    int totalTimeoutMs = RestClient::totalTimeoutMs;
 };
 
 // Blocking: joins url and endpoint, sends the request through libcurl and reads a JSON reply of
-// at most RestClient::maxReplyBytes, following at most RestClient::maxRedirects redirects.
-// Stores the outcome in request.response and returns a copy of it. Only https addresses, or http
-// to a loopback host, are contacted, redirects included. A status other than 200 is not a
-// failure; the caller inspects it. Nothing is logged.
+// at most RestClient::maxReplyBytes, nested at most RestClient::maxJsonDepth deep, following at
+// most RestClient::maxRedirects redirects, all within options.totalTimeoutMs. Stores the outcome in
+// request.response and returns a copy of it. Only https addresses, or http to a loopback host, are
+// contacted, redirects included; an "Authorization" header goes only to the scheme, host and port
+// of the request's own address. A status other than 200 is not a failure; the caller inspects it.
+// Nothing is logged.
 RestResponse performRestRequest (RestRequest& request, const RestTransferOptions& options = {});
 
 // "name: value\n" per header, in insertion order.

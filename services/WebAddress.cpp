@@ -14,16 +14,34 @@ std::optional<Parts> split (const juce::String& address)
         authority = authority.substring (0, authorityEnd);
 
     auto host = authority.fromLastOccurrenceOf ("@", false, false);
+    juce::String portText;
 
     if (host.startsWithChar ('['))
+    {
+        portText = host.fromFirstOccurrenceOf ("]", false, false);
         host = host.upToFirstOccurrenceOf ("]", true, false);
+    }
     else if (host.containsChar (':'))
+    {
+        portText = host.fromLastOccurrenceOf (":", true, false);
         host = host.upToLastOccurrenceOf (":", false, false);
+    }
 
     if (host.isEmpty())
         return std::nullopt;
 
-    return Parts { address.substring (0, schemeEnd).toLowerCase(), host.toLowerCase() };
+    const auto scheme = address.substring (0, schemeEnd).toLowerCase();
+    int port = scheme == "https" ? 443 : scheme == "http" ? 80 : 0;
+
+    if (portText.isNotEmpty())
+    {
+        const auto digits = portText.substring (1);
+        const bool isPort = portText.startsWithChar (':') && digits.isNotEmpty() && digits.length() <= 5
+                         && digits.containsOnly ("0123456789") && digits.getIntValue() <= 65535;
+        port = isPort ? digits.getIntValue() : -1;
+    }
+
+    return Parts { scheme, host.toLowerCase(), port };
 }
 
 bool isLoopbackHost (const juce::String& host)

@@ -10,9 +10,16 @@ struct Parts
 {
     juce::String scheme; // lower case
     juce::String host;   // lower case, without user info and port
+    int port = 0;        // as written, else 80 for http and 443 for https; -1 when not a port number
+
+    // Scheme, host and port: where credentials may go.
+    bool isSameOrigin (const Parts& other) const
+    {
+        return port >= 0 && scheme == other.scheme && host == other.host && port == other.port;
+    }
 };
 
-// Scheme and host of an absolute "scheme://host/..." address; nullopt when there is no host.
+// Scheme, host and port of an absolute "scheme://host/..." address; nullopt when there is no host.
 std::optional<Parts> split (const juce::String& address);
 
 bool isLoopbackHost (const juce::String& host);

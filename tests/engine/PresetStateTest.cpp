@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/PresetDocument.h"
+#include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -266,5 +269,131 @@ TEST (PresetFile, UnreadableFilesAreSkipped)
     {
         p->loadPresetFile (file);
         EXPECT_EQ (p->parameter (levelIndex).getValue(), 0.8f) << file.getFileName();
+    }
+}
+
+namespace
+{
+// A state chunk in the framework's XML-to-binary wrapping, written byte by byte so that any text,
+// however broken, can be wrapped.
+juce::MemoryBlock chunkOf (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// Every parameter away from its default, and a preset name, so that any change shows.
+void setUserValues (BrasswickAudioProcessor& p)
+{
+    for (int i = 0; i < numParameters; ++i)
+        p.parameter (i).setValue (i % 2 == 0 ? 0.8f : 0.2f);
+    p.setCurrentPresetName ("Mine");
+}
+} // namespace
+
+TEST (HostileDocuments, RefusedAsStateChunkAndAsPresetFileWithTheUsersValuesKept)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        { "unquoted attribute, then deep nesting",
+          HostileDocuments::unquotedAttributeThenDeepNesting ("Tallowfen_Preset", "presetName=\"X\" Dist=\"0.9\"") },
+        { "deep nesting", HostileDocuments::deepNesting ("Tallowfen_Preset", 5000) },
+        { "invalid UTF-8 after the element", std::string ("<Tallowfen_Preset presetName=\"X\" Dist=\"0.9\"/>\xff\x3e") },
+        { "unknown entity", "<Tallowfen_Preset>&<a>&#x;</Tallowfen_Preset>" },
+        { "only a byte-order mark", "\xef\xbb\xbf" },
+        { "external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/hostname\">]><Tallowfen_Preset presetName=\"&e;\"/>" },
+        { "preset name beyond the cap", "<Tallowfen_Preset presetName=\"" + std::string (UntrustedXml::maxBytes, 'n') + "\"/>" },
+    };
+
+    IsolatedProcessor p;
+    TemporaryFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        setUserValues (*p);
+        const auto before = parameterValues (*p);
+
+        restore (*p, chunkOf (c.text));
+        EXPECT_EQ (parameterValues (*p), before);
+        EXPECT_EQ (p->getCurrentPresetName(), "Mine");
+
+        const auto file = folder.folder.getChildFile ("hostile.cvp");
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        p->loadPresetFile (file);
+        EXPECT_EQ (parameterValues (*p), before);
+        EXPECT_EQ (p->getCurrentPresetName(), "Mine");
+    }
+
+    // A device without end as a preset file is refused while reading.
+    if (juce::File ("/dev/zero").exists())
+    {
+        const auto before = parameterValues (*p);
+        p->loadPresetFile (juce::File ("/dev/zero"));
+        EXPECT_EQ (parameterValues (*p), before);
+    }
+
+    // A chunk larger than the cap is refused whole, whatever its text says.
+    auto oversized = chunkOf ("<Tallowfen_Preset Level=\"0.1\"/>");
+    oversized.setSize ((size_t) PresetDocument::maxStateChunkBytes + 1, true);
+    const auto before = parameterValues (*p);
+    restore (*p, oversized);
+    EXPECT_EQ (parameterValues (*p), before);
+}
+
+TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
+{
+    const struct
+    {
+        const char* label;
+        std::string text;
+        std::function<void (BrasswickAudioProcessor&)> check;
+    } cases[] = {
+        { "processing instruction followed by text",
+          "<Tallowfen_Preset Dist=\"0.9\"><?p?>x</Tallowfen_Preset>",
+          [] (BrasswickAudioProcessor& p) { EXPECT_EQ (p.parameter (distIndex).getValue(), 0.9f); } },
+        { "exponents beyond double count as non-finite",
+          "<Tallowfen_Preset Dist=\"1e9999999999\" Tone=\"1e4294967297\" Level=\"-1e400\" Mix=\"1e-400\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.parameter (distIndex).getValue(), p.parameter (distIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (toneIndex).getValue(), p.parameter (toneIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (levelIndex).getValue(), p.parameter (levelIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (mixIndex).getValue(), 0.0f);
+          } },
+        { "editor sizes beyond int or outside the editor's limits are ignored",
+          "<Tallowfen_Preset newCurrentWidth=\"99999999999\" newCurrentHeight=\"2000\" majorVersion=\"99999999999\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+              EXPECT_EQ (p.newCurrentHeight.load(), 540);
+              EXPECT_EQ (p.loadedVersion[0], 0);
+          } },
+        { "sizes just outside the limits",
+          "<Tallowfen_Preset newCurrentWidth=\"465\" newCurrentHeight=\"811\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+              EXPECT_EQ (p.newCurrentHeight.load(), 540);
+          } },
+        { "sizes at the limits",
+          "<Tallowfen_Preset newCurrentWidth=\"466\" newCurrentHeight=\"810\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.newCurrentWidth.load(), 466);
+              EXPECT_EQ (p.newCurrentHeight.load(), 810);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        IsolatedProcessor p;
+        setUserValues (*p);
+        restore (*p, chunkOf (c.text));
+        c.check (*p);
     }
 }

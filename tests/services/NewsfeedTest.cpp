@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "services/JsonReader.h"
 #include "services/QV_NewsfeedProcessor.h"
+#include "support/HostileDocuments.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -122,7 +124,8 @@ TEST (NewsReply, UnsafeOrOverlongLinksAreEmptiedButTheEntryKeepsItsPlace)
     for (int i = 0; i < (int) std::size (unsafe) + 1; ++i)
         EXPECT_TRUE (items[i].url.isEmpty()) << i << ": " << items[i].url;
 
-    EXPECT_EQ (items.getLast().url, juce::String ("http://corvane.audio/a-b_c~d/e.f?g=h&i=j#k%20") + suffix);
+    // The suffix goes before the fragment.
+    EXPECT_EQ (items.getLast().url, juce::String ("http://corvane.audio/a-b_c~d/e.f?g=h&i=j") + suffix + "#k%20");
 }
 
 TEST (NewsReply, CapsEntriesTitlesAndRefusesIdsOutsideInt)
@@ -359,4 +362,93 @@ TEST (Newsfeed, DisableNewsfeedInTheSettingsFileMeansNoRequest)
 
         EXPECT_EQ (server.getRequestCount() - requestsBefore, enabled ? 1 : 0);
     }
+}
+
+TEST (NewsReply, IdsMustBeIntegersThatIntHolds)
+{
+    juce::var body;
+    const std::string json = "[{\"id\": null, \"tags\": \"news\"}, {\"id\": true, \"tags\": \"news\"},"
+                             " {\"id\": 1.9, \"tags\": \"news\"}, {\"id\": 18446744073709551621, \"tags\": \"news\"},"
+                             " {\"id\": \"1.9\", \"tags\": \"news\"}, {\"id\": [5], \"tags\": \"news\"},"
+                             " {\"id\": -2147483648, \"tags\": \"news\"}, {\"id\": 8.0, \"tags\": \"news\"},"
+                             " {\"tags\": \"news\"}]";
+    ASSERT_EQ (JsonReader::parse (json.data(), json.size(), RestClient::maxJsonDepth, body).status, JsonReader::Status::ok);
+
+    const auto items = QV_NewsfeedThread::itemsFromReply (body, productTag);
+
+    ASSERT_EQ (items.size(), 3);
+    EXPECT_EQ (items[0].id, -2147483647 - 1);
+    EXPECT_EQ (items[1].id, 8);
+    EXPECT_EQ (items[2].id, 0); // no id at all reads as 0
+}
+
+TEST (NewsReply, TheSuffixGoesBeforeAFragment)
+{
+    const auto items = QV_NewsfeedThread::itemsFromReply (
+        parse ("[" + entry (1, "news", "https://corvane.audio/n#top") + "," + entry (2, "news", "https://corvane.audio/n?a=b#") + "]"),
+        productTag);
+
+    ASSERT_EQ (items.size(), 2);
+    EXPECT_EQ (items[0].url, juce::String ("https://corvane.audio/n") + suffix + "#top");
+    EXPECT_EQ (items[1].url, juce::String ("https://corvane.audio/n?a=b") + suffix + "#");
+}
+
+TEST (Newsfeed, HostileRepliesAndNewsFilesLeaveTheListsEmpty)
+{
+    LoopbackHttpServer server ([] (const auto&) { return Reply::json (HostileDocuments::jsonMinusQuoteThenDeepNesting()); });
+
+    const std::string newsFiles[] = {
+        HostileDocuments::unquotedAttributeThenDeepNesting ("NEWSFEED", "a=\"1\""),
+        HostileDocuments::deepNesting ("NEWSFEED", 5000),
+        "<NEWSFEED><NEWS_ITEM newsID=\"1\" newsRead=\"0\"/>&<a>&#x;</NEWSFEED>",
+        "<NEWSFEED><NEWS_ITEM newsID=\"1\" newsRead=\"0\"/></NEWSFEED>\xff\x3e",
+        "\xef\xbb\xbf",
+    };
+
+    for (const auto& text : newsFiles)
+    {
+        TemporaryFolder folder;
+        const auto newsFile = folder.folder.getChildFile ("newsfeed.xml");
+        ASSERT_TRUE (newsFile.replaceWithData (text.data(), text.size()));
+
+        QV_NewsfeedProcessor news;
+        ASSERT_TRUE (news.start (newsFile, serviceAt (server.getBaseUrl())));
+        runUntilReady (news);
+
+        EXPECT_TRUE (news.newsItems.isEmpty());
+        EXPECT_TRUE (news.readStates.isEmpty());
+        EXPECT_EQ (news.unreadCount, 0);
+        EXPECT_EQ (newsFile.getSize(), (juce::int64) text.size()) << "left alone";
+    }
+
+    // Ids beyond int in the file name no entry.
+    TemporaryFolder folder;
+    const auto newsFile = folder.folder.getChildFile ("newsfeed.xml");
+    ASSERT_TRUE (newsFile.replaceWithText ("<NEWSFEED><NEWS_ITEM newsID=\"99999999999\" newsRead=\"0\"/>"
+                                           "<NEWS_ITEM newsID=\"4\" newsRead=\"1\"/></NEWSFEED>"));
+    QV_NewsfeedProcessor news;
+    news.newsfeedFile = newsFile.getFullPathName();
+    news.loadNewsReadStates();
+    ASSERT_EQ (news.readStates.size(), 1);
+    EXPECT_EQ (news.readStates[0].newsID, 4);
+}
+
+TEST (Newsfeed, ATricklingReplyEndsAtTheFetchDeadline)
+{
+    auto trickle = Reply::of (Reply::Kind::trickle);
+    trickle.body = "[\"" + std::string (100000, 'x') + "\"]";
+    trickle.trickleIntervalMs = 6; // about 150 bytes a second: above any stall detection
+    LoopbackHttpServer server ([&trickle] (const auto&) { return trickle; });
+    TemporaryFolder folder;
+
+    auto service = serviceAt (server.getBaseUrl());
+    service.fetchTimeoutMs = 1000;
+
+    QV_NewsfeedProcessor news;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (news.start (folder.folder.getChildFile ("newsfeed.xml"), service));
+    runUntilReady (news);
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+    EXPECT_TRUE (news.newsItems.isEmpty());
 }

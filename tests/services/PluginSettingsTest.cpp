@@ -1,6 +1,9 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "services/PluginSettings.h"
+#include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -287,13 +290,17 @@ TEST_F (SettingsFileTest, EntitiesAreNeverResolvedAndOversizedFilesAreNotRead)
     }
 }
 
+// A folder from the file always gets its separator, so a path without one still finds "User".
 TEST_F (SettingsFileTest, UserPresetFolderIsTheUserSubfolderOnlyWhenItExists)
 {
     const auto presets = base.folder.getChildFile ("presets");
     ASSERT_TRUE (presets.getChildFile ("User").createDirectory());
+    const auto plain = base.folder.getChildFile ("plain");
+    ASSERT_TRUE (plain.createDirectory());
 
     for (const auto& [presetsPath, expected] : { std::pair { presets.getFullPathName() + "/", presets.getChildFile ("User") },
-                                                 std::pair { presets.getFullPathName(), presets } })
+                                                 std::pair { presets.getFullPathName(), presets.getChildFile ("User") },
+                                                 std::pair { plain.getFullPathName(), plain } })
     {
         settingsFile().deleteFile();
         writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
@@ -304,4 +311,91 @@ TEST_F (SettingsFileTest, UserPresetFolderIsTheUserSubfolderOnlyWhenItExists)
 
         EXPECT_EQ (fresh.userPresetFolder, expected) << presetsPath;
     }
+}
+
+TEST_F (SettingsFileTest, HostileFilesAreLeftAloneWithTheDefaults)
+{
+    const juce::String root = "CRVPLG_1649693497_Plugin_Settings";
+    const juce::String attributes = "pluginName=\"Tallowfen\" settingsVersion=\"3\" guiSizeSaved=\"1\" savedWidth=\"1000\"";
+
+    const struct
+    {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        { "unquoted attribute, then deep nesting",
+          HostileDocuments::unquotedAttributeThenDeepNesting (root.toStdString(), attributes.toStdString()) },
+        { "deep nesting", HostileDocuments::deepNesting (root.toStdString(), 5000) },
+        { "invalid UTF-8", "<" + root.toStdString() + " " + attributes.toStdString() + " presetsPath=\"/a\xff\x3e\"/>" },
+        { "bare ampersand", "<" + root.toStdString() + " " + attributes.toStdString() + ">&<a>&#x;</" + root.toStdString() + ">" },
+        { "only a byte-order mark", "\xef\xbb\xbf" },
+        { "external DTD", "<!DOCTYPE r SYSTEM \"/etc/passwd\"><" + root.toStdString() + " " + attributes.toStdString() + "/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        settingsFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (c.text.data(), c.text.size()));
+
+        PluginSettings fresh;
+        fresh.baseFolder = settings.baseFolder;
+        readSettingsFile (fresh);
+
+        EXPECT_FALSE (fresh.guiSizeSaved);
+        EXPECT_EQ (fresh.savedWidth, 960);
+        EXPECT_EQ (fresh.presetsPath, folderPath ("Presets/Tallowfen"));
+        EXPECT_EQ (settingsFile().getSize(), (juce::int64) c.text.size());
+    }
+
+    // A processing instruction followed by text does not stop an otherwise good file.
+    writeSettingsText ("<" + root + " " + attributes + "><?p?>x</" + root + ">");
+    PluginSettings fresh;
+    fresh.baseFolder = settings.baseFolder;
+    readSettingsFile (fresh);
+    EXPECT_TRUE (fresh.guiSizeSaved);
+    EXPECT_EQ (fresh.savedWidth, 1000);
+}
+
+TEST_F (SettingsFileTest, OnlyAbsoluteFoldersCountAndEachGetsItsSeparator)
+{
+    const auto absolute = base.folder.getChildFile ("elsewhere").getFullPathName();
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" presetsPath=\"~\""
+                                         " samplesPath=\"~rel/\" settingsPath=\"~/Settings/\""
+                                         " irFilesPath=\"" + absolute + "/irs\" midiMapsPath=\"" + absolute + "/midi/\""));
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.presetsPath, folderPath ("Presets/Tallowfen"));
+    EXPECT_EQ (settings.samplesPath, folderPath ("Samples/Tallowfen"));
+    EXPECT_EQ (settings.settingsPath, folderPath ("Settings"));
+    EXPECT_EQ (settings.irFilesPath, absolute + "/irs/");
+    EXPECT_EQ (settings.midiMapsPath, absolute + "/midi/");
+}
+
+TEST_F (SettingsFileTest, NumbersBeyondTheirTypesReadAsAbsentAndCustomValuesStayFinite)
+{
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" savedWidth=\"99999999999\""
+                                         " savedHeight=\"-99999999999\"",
+                                         "<CUSTOM_SETTINGS a=\"1.5\" b=\"nan\" c=\"1e9999999999\" d=\"-inf\" e=\"1e300\"/>"));
+
+    readSettingsFile (settings);
+
+    EXPECT_EQ (settings.savedWidth, 960);
+    EXPECT_EQ (settings.savedHeight, 540);
+    ASSERT_EQ (settings.customSettings.size(), 5);
+    const double expected[] = { 1.5, 0.0, 0.0, 0.0, 1e300 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (settings.customSettings[i].value, expected[i]) << i;
+
+    // Written back without converting a value that is not a number.
+    settings.customSettings.add ({ "f", std::numeric_limits<double>::quiet_NaN(), 5 });
+    writeSettingsFile (settings);
+    const auto written = parseWritten();
+    const auto* custom = written->getChildByName ("CUSTOM_SETTINGS");
+    ASSERT_NE (custom, nullptr);
+    EXPECT_EQ (custom->getStringAttribute ("b"), "0.0");
+    EXPECT_EQ (custom->getStringAttribute ("f"), "0.0");
 }

@@ -288,3 +288,69 @@ TEST (RestClient, CancellingFromAnotherThreadEndsAStalledOrTricklingRequest)
                RestClient::requestCancelled);
     EXPECT_EQ (server.getRequestCount(), 0);
 }
+
+TEST (RestClient, CredentialsGoOnlyToTheOriginTheyWereMeantFor)
+{
+    LoopbackHttpServer other ([] (const auto&) { return Reply::json ("[]"); });
+    const auto otherBase = other.getBaseUrl();
+    LoopbackHttpServer server ([otherBase] (const LoopbackHttpServer::Request& request) {
+        if (request.target.endsWith ("elsewhere"))
+            return Reply::redirect (otherBase + "/landing", 307);
+        if (request.target.endsWith ("by-name"))
+            return Reply::redirect ("http://" + request.headers["Host"].replace ("127.0.0.1", "localhost") + "/landing", 307);
+        if (request.target.endsWith ("here"))
+            return Reply::redirect ("/landing", 307);
+        return Reply::json ("[]");
+    });
+
+    const auto fetch = [] (const juce::String& base, const juce::String& endpoint) {
+        RestRequest request (base);
+        request.withHeader ("Authorization", "Basic c2VjcmV0");
+        request.withHeader ("User-Agent", "Tallowfen/1.2.1");
+        auto getRequest = request.withGetEndpoint (endpoint);
+        return performRestRequest (getRequest);
+    };
+
+    ASSERT_TRUE (fetch (server.getBaseUrl(), "elsewhere").result.wasOk());
+    ASSERT_EQ (other.getRequestCount(), 1);
+    EXPECT_FALSE (other.getRequests().back().headers.containsKey ("Authorization"));
+    EXPECT_EQ (other.getRequests().back().headers["User-Agent"], "Tallowfen/1.2.1");
+
+    ASSERT_TRUE (fetch (server.getBaseUrl(), "here").result.wasOk());
+    EXPECT_EQ (server.getRequests().back().target, "/landing");
+    EXPECT_EQ (server.getRequests().back().headers["Authorization"], "Basic c2VjcmV0");
+
+    // Another host name for the same machine is another origin.
+    ASSERT_TRUE (fetch (server.getBaseUrl(), "by-name").result.wasOk());
+    EXPECT_EQ (server.getRequests().back().target, "/landing");
+    EXPECT_FALSE (server.getRequests().back().headers.containsKey ("Authorization"));
+}
+
+TEST (RestClient, OneDeadlineForConnectingRedirectsAndBody)
+{
+    auto trickle = Reply::of (Reply::Kind::trickle);
+    trickle.body = "[\"" + std::string (100000, 'x') + "\"]";
+    trickle.trickleIntervalMs = 6; // about 150 bytes a second: never slow enough to count as stalled
+
+    LoopbackHttpServer server ([&trickle] (const LoopbackHttpServer::Request& request) {
+        const auto hopsLeft = request.target.fromLastOccurrenceOf ("/", false, false).getIntValue();
+        if (hopsLeft > 0)
+        {
+            juce::Thread::sleep (150);
+            return Reply::redirect ("/hop/" + juce::String (hopsLeft - 1));
+        }
+        return trickle;
+    });
+
+    for (const auto* endpoint : { "hop/0", "hop/5" })
+    {
+        SCOPED_TRACE (endpoint);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto response = get (server.getBaseUrl(), endpoint, { RestClient::connectionTimeoutMs, nullptr, 600 });
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (response.result.getErrorMessage(), RestClient::connectionFailure);
+        EXPECT_GE (elapsed, 500.0);
+        EXPECT_LT (elapsed, 1500.0);
+    }
+}

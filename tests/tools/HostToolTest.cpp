@@ -1,3 +1,4 @@
+#include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 #include "tools/signal/TestPhrase.h"
 
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -109,6 +112,25 @@ protected:
         HostRun run;
         juce::ChildProcess process;
         if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return run;
+
+        run.output = process.readAllProcessOutput();
+        if (process.waitForProcessToFinish (hostTimeoutMs))
+            run.exitCode = (int) process.getExitCode();
+        return run;
+    }
+
+    // For inputs that could make the host wait for ever: a host still running after the limit is
+    // ended, and the run counts as not finished (exit code 124).
+    HostRun runHostWithin (int seconds, const juce::StringArray& arguments) const
+    {
+        juce::StringArray wrapped { "timeout", "-s", "KILL", juce::String (seconds), TALLOWFEN_HOST_BINARY };
+        wrapped.addArray (arguments);
+        wrapped.addArray ({ "--base-folder", base.getFullPathName(), "--no-news" });
+
+        HostRun run;
+        juce::ChildProcess process;
+        if (! process.start (wrapped, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return run;
 
         run.output = process.readAllProcessOutput();
@@ -365,4 +387,76 @@ TEST_F (HostTool, DescribesIdentityAndParametersInListOrder)
         position = found;
     }
 
+}
+
+TEST_F (HostTool, HostileDocumentsAndRatesAreRefusedWithoutReadingAnythingElse)
+{
+    // Opening a pipe that nobody writes to waits for ever, so a host that followed the reference
+    // to it would not finish.
+    const auto pipe = file ("pipe");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto writeText = [this] (const char* name, const std::string& text)
+    {
+        const auto f = file (name);
+        EXPECT_TRUE (f.replaceWithData (text.data(), text.size()));
+        return path (f);
+    };
+
+    const auto wrapAsState = [] (const std::string& text)
+    {
+        std::string chunk ("VC2!", 4);
+        for (int shift = 0; shift < 32; shift += 8)
+            chunk += (char) ((text.size() >> shift) & 0xff);
+        return chunk + text + '\0';
+    };
+
+    const auto systemDtd = "<!DOCTYPE Tallowfen_Preset SYSTEM \"" + pipe.getFullPathName().toStdString()
+                         + "\"><Tallowfen_Preset presetName=\"x\"/>";
+    const auto systemEntity = "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + pipe.getFullPathName().toStdString()
+                            + "\">]><Tallowfen_Preset presetName=\"&e;\"/>";
+    const auto deep = HostileDocuments::deepNesting ("Tallowfen_Preset", 100000);
+    const auto unquoted = HostileDocuments::unquotedAttributeThenDeepNesting ("Tallowfen_Preset", "Dist=\"0.9\"");
+
+    writeRawWav (file ("one-hertz.wav"), 1, 1, 1, 16, 2000);
+    writeRawWav (file ("too-fast.wav"), 1, 1, 768001, 16, 2000);
+    writeRawWav (file ("slow.wav"), 1, 1, 7999, 16, 2000);
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* expectedMessage;
+    } cases[] = {
+        { "preset with an external DTD", { "--preset", writeText ("dtd.cvp", systemDtd) }, "does not hold a Tallowfen preset" },
+        { "preset with an external entity", { "--preset", writeText ("entity.cvp", systemEntity) }, "does not hold a Tallowfen preset" },
+        { "state with an external DTD", { "--state-in", writeText ("dtd.state", wrapAsState (systemDtd)) }, "does not hold Tallowfen state" },
+        { "state with an external entity", { "--state-in", writeText ("entity.state", wrapAsState (systemEntity)) }, "does not hold Tallowfen state" },
+        { "deeply nested preset", { "--preset", writeText ("deep.cvp", deep) }, "does not hold a Tallowfen preset" },
+        { "unquoted attribute preset", { "--preset", writeText ("unquoted.cvp", unquoted) }, "does not hold a Tallowfen preset" },
+        { "deeply nested state", { "--state-in", writeText ("deep.state", wrapAsState (deep)) }, "does not hold Tallowfen state" },
+        { "endless preset", { "--preset", "/dev/zero" }, "does not hold a Tallowfen preset" },
+        { "endless state", { "--state-in", "/dev/zero" }, "too large" },
+        { "input at 1 Hz", { "-i", path (file ("one-hertz.wav")) }, "outside 8000 to 768000 Hz" },
+        { "input at 768001 Hz", { "-i", path (file ("too-fast.wav")) }, "outside 8000 to 768000 Hz" },
+        { "input at 7999 Hz", { "-i", path (file ("slow.wav")) }, "outside 8000 to 768000 Hz" },
+    };
+
+    const auto output = file ("out.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto arguments = c.arguments;
+        arguments.addArray ({ "-o", path (output) });
+        const auto run = runHostWithin (60, arguments);
+        EXPECT_NE (run.exitCode, 124) << "did not finish";
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (c.expectedMessage)) << run.output;
+        EXPECT_FALSE (output.exists());
+    }
+
+    // The lowest rate is accepted.
+    writeWav (file ("lowest.wav"), 1, 8000.0, 16, 800, [] (int, int) { return 0.0f; });
+    EXPECT_EQ (runHostWithin (60, { "-i", path (file ("lowest.wav")), "-o", path (output) }).exitCode, 0);
 }

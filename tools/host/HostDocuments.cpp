@@ -1,34 +1,27 @@
 #include "tools/host/HostDocuments.h"
 
+#include "engine/PresetDocument.h"
+#include "services/UntrustedXml.h"
+
 namespace
 {
-const char* const presetDocumentTag = "Tallowfen_Preset";
-constexpr juce::int64 maxStateBytes = 1 << 20; // a state chunk is a few hundred bytes
-
-// Reaches the framework's XML-to-binary reader, which is protected inside AudioProcessor.
-struct StateChunkFormat : juce::AudioProcessor
-{
-    using juce::AudioProcessor::getXmlFromBinary;
-};
-
 juce::String quoted (const juce::File& file)
 {
     return "'" + file.getFullPathName() + "'";
 }
 } // namespace
 
+// Both documents go through the processor's own reader, so the host never reads more of them, or
+// anything else, than the plug-in would.
 juce::Result readStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
     if (! file.existsAsFile())
         return juce::Result::fail ("state file not found: " + quoted (file));
 
-    if (file.getSize() > maxStateBytes)
-        return juce::Result::fail ("state file is too large to be Tallowfen state: " + quoted (file));
+    if (! UntrustedXml::readFile (file, (size_t) PresetDocument::maxStateChunkBytes, state))
+        return juce::Result::fail ("state file is too large to be Tallowfen state or cannot be read: " + quoted (file));
 
-    if (! file.loadFileAsData (state))
-        return juce::Result::fail ("cannot read state file " + quoted (file));
-
-    const auto xml = StateChunkFormat::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto xml = PresetDocument::parseStateChunk (state.getData(), (int) state.getSize());
     if (xml == nullptr || ! xml->hasTagName (presetDocumentTag))
         return juce::Result::fail ("state file does not hold Tallowfen state: " + quoted (file));
 
@@ -40,7 +33,7 @@ juce::Result checkPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("preset file not found: " + quoted (file));
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = PresetDocument::parseFile (file);
     if (xml == nullptr || ! xml->hasTagName (presetDocumentTag))
         return juce::Result::fail ("preset file does not hold a Tallowfen preset: " + quoted (file));
 

@@ -6,9 +6,6 @@
 
 namespace
 {
-constexpr double minSampleRate = 8000.0;
-constexpr double maxSampleRate = 768000.0;
-
 bool parseNumber (const juce::String& text, double& result)
 {
     const auto utf8 = text.trim().toStdString();
@@ -151,8 +148,8 @@ juce::Result HostOptions::parse (const juce::StringArray& arguments, HostOptions
         {
             juce::String text;
             outcome = reader.value (option, text);
-            if (outcome.wasOk() && ! (parseNumber (text, options.sampleRate) && options.sampleRate >= minSampleRate
-                                      && options.sampleRate <= maxSampleRate))
+            if (outcome.wasOk() && ! (parseNumber (text, options.sampleRate) && options.sampleRate >= HostOptions::minSampleRate
+                                      && options.sampleRate <= HostOptions::maxSampleRate))
                 outcome = juce::Result::fail ("option --rate needs a sample rate from 8000 to 768000 Hz, not '" + text + "'");
             options.sampleRateGiven = true;
         }

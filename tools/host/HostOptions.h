@@ -18,6 +18,8 @@ struct HostOptions
     };
 
     static constexpr double defaultSampleRate = 48000.0;
+    static constexpr double minSampleRate = 8000.0; // for --rate and input files alike
+    static constexpr double maxSampleRate = 768000.0;
     static constexpr int defaultBlockSize = 512;
     static constexpr int defaultPhraseChannels = 2;
     static constexpr int maxBlockSize = 1 << 16;

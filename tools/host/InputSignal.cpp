@@ -1,5 +1,6 @@
 #include "tools/host/InputSignal.h"
 
+#include "tools/host/HostOptions.h"
 #include "tools/signal/TestPhrase.h"
 
 namespace
@@ -118,6 +119,10 @@ std::unique_ptr<InputSignal> InputSignal::openWavFile (const juce::File& file, j
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return fail ("input file has " + juce::String (reader->numChannels) + " channels, only 1 or 2 are supported: "
+                     + quoted (file));
+
+    if (! (reader->sampleRate >= HostOptions::minSampleRate && reader->sampleRate <= HostOptions::maxSampleRate))
+        return fail ("input file's sample rate " + juce::String (reader->sampleRate) + " Hz is outside 8000 to 768000 Hz: "
                      + quoted (file));
 
     if (reader->lengthInSamples <= 0)

@@ -1,0 +1,70 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "services/UntrustedText.h"
+
+TEST (UntrustedText, LeadingNumbersAreReadWithoutOverflow)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<int> asInt;
+        std::optional<double> asDouble;
+    } cases[] = {
+        { "42", 42, 42.0 },
+        { "  -7px", -7, -7.0 },
+        { "+3", 3, 3.0 },
+        { "wide", 0, 0.0 },
+        { "", 0, 0.0 },
+        { "-", 0, 0.0 },
+        { "0.9", 0, 0.9 },
+        { "1e3", 1, 1000.0 },
+        { "2147483647", 2147483647, 2147483647.0 },
+        { "-2147483648", std::numeric_limits<int>::min(), -2147483648.0 },
+        { "2147483648", std::nullopt, 2147483648.0 },
+        { "99999999999", std::nullopt, 99999999999.0 },
+        { "18446744073709551621", std::nullopt, 18446744073709551621.0 },
+        { "1e9999999999", 1, std::nullopt },
+        { "1e4294967297", 1, std::nullopt },
+        { "-1e400", -1, std::nullopt },
+        { "1e-400", 1, 0.0 },
+        { "0.0000001e-320", 0, 0.0 },
+        { "nan", 0, std::nullopt },
+        { "inf", 0, std::nullopt },
+        { "-infinity", 0, std::nullopt },
+        { "\xc3\xa9", 0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (c.text));
+        EXPECT_EQ (UntrustedText::leadingInt (text), c.asInt) << c.text;
+        EXPECT_EQ (UntrustedText::leadingDouble (text), c.asDouble) << c.text;
+    }
+}
+
+TEST (UntrustedText, WholeIntegersOnly)
+{
+    EXPECT_EQ (UntrustedText::wholeInt ("42"), 42);
+    EXPECT_EQ (UntrustedText::wholeInt (" -42 "), -42);
+    for (auto* text : { "", "-", "1.9", "42x", "4 2", "1-2", "2147483648", "18446744073709551621", "nan", "true" })
+        EXPECT_EQ (UntrustedText::wholeInt (text), std::nullopt) << text;
+}
+
+TEST (UntrustedText, InvalidUtf8BecomesReplacementCharacters)
+{
+    const auto text = [] (const char* bytes, size_t size) { return UntrustedText::fromUtf8 (bytes, size); };
+    const juce::String replacement = juce::String::charToString (0xfffd);
+
+    EXPECT_EQ (text ("ab", 2), "ab");
+    EXPECT_EQ (text ("Caf\xc3\xa9", 5), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+    EXPECT_EQ (text ("\xf0\x9f\x8e\xb8", 4).length(), 1);
+    EXPECT_EQ (text ("a\xff\x3e", 3), "a" + replacement + ">");
+    EXPECT_EQ (text ("a\xc3", 2), "a" + replacement);          // cut short at the end of the bytes
+    EXPECT_EQ (text ("\xe2\x82", 2), replacement + replacement);
+    EXPECT_EQ (text ("\xc0\xaf", 2), replacement + replacement); // overlong
+    EXPECT_EQ (text ("\xed\xa0\x80", 3).length(), 3);           // surrogate
+    EXPECT_EQ (text ("a\0b", 3), "a");
+}

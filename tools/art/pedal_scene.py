@@ -105,9 +105,9 @@ def plastic_material(name, colour, rough=0.28):
     return mat
 
 
-def chrome_material(name="chrome", rough=0.06):
+def chrome_material(name="chrome", rough=0.06, shade=0.92):
     mat, nt, bsdf = node_material(name)
-    bsdf.inputs["Base Color"].default_value = (0.92, 0.92, 0.93, 1)
+    bsdf.inputs["Base Color"].default_value = (shade, shade, shade * 1.01, 1)
     bsdf.inputs["Metallic"].default_value = 1.0
     bsdf.inputs["Roughness"].default_value = rough
     return mat
@@ -365,8 +365,8 @@ def make_led(lit):
 def make_footswitch(pressed):
     cx, cy = frame_centre(FRAMES["footswitch"])
     chrome = chrome_material("fs_chrome", rough=0.05)
-    satin = chrome_material("fs_satin", rough=0.24)
-    nut_metal = chrome_material("fs_nut", rough=0.14)
+    satin = chrome_material("fs_satin", rough=0.3, shade=0.5)
+    nut_metal = chrome_material("fs_nut", rough=0.12, shade=0.75)
     objs = []
     washer = revolve("fs_washer", [(17.0, 0.0, False), (17.0, 0.5, False), (16.6, 0.9, False),
                                    (7.0, 0.9, False)], 128, satin, smooth_angle=60)
@@ -511,7 +511,7 @@ def setup_scene(samples):
 def add_ring_lights(centre):
     """Ring lights around the lens, seen only by mirrors: flat tops see the dark lens, domes
     and bevels a bright circle. Only the chrome parts use them; on paint they read as haze."""
-    for name, radius, height, strength in (("ring_a", 160, 600, 3.0), ("ring_b", 520, 480, 1.2)):
+    for name, radius, height, strength in (("ring_a", 160, 600, 3.0), ("ring_b", 520, 480, 0.8)):
         bpy.ops.mesh.primitive_torus_add(major_radius=radius, minor_radius=radius * 0.12,
                                          location=(centre[0], centre[1], height), major_segments=96, minor_segments=12)
         ring = bpy.context.active_object

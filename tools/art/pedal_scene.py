@@ -105,9 +105,9 @@ def plastic_material(name, colour, rough=0.28):
     return mat
 
 
-def chrome_material(name="chrome", rough=0.06):
+def chrome_material(name="chrome", rough=0.06, shade=0.92):
     mat, nt, bsdf = node_material(name)
-    bsdf.inputs["Base Color"].default_value = (0.92, 0.92, 0.93, 1)
+    bsdf.inputs["Base Color"].default_value = (shade, shade, shade * 1.01, 1)
     bsdf.inputs["Metallic"].default_value = 1.0
     bsdf.inputs["Roughness"].default_value = rough
     return mat
@@ -122,6 +122,8 @@ def emission_material(name, colour, strength):
     em.inputs["Color"].default_value = colour
     em.inputs["Strength"].default_value = strength
     nt.links.new(em.outputs["Emission"], nt.nodes["Material Output"].inputs["Surface"])
+    # Reached by mirror rays only; sampling it as a lamp would waste samples.
+    mat.cycles.sample_as_light = False
     return mat
 
 
@@ -131,8 +133,8 @@ def lens_material(lit):
     bsdf.inputs["Roughness"].default_value = 0.12
     bsdf.inputs["Clearcoat"].default_value = 1.0
     if lit:
-        bsdf.inputs["Emission"].default_value = (1.0, 0.06, 0.02, 1)
-        bsdf.inputs["Emission Strength"].default_value = 3.0
+        bsdf.inputs["Emission"].default_value = (1.0, 0.015, 0.004, 1)
+        bsdf.inputs["Emission Strength"].default_value = 0.9
     else:
         bsdf.inputs["Base Color"].default_value = (0.16, 0.012, 0.008, 1)
     return mat
@@ -186,12 +188,42 @@ def make_enclosure(paint):
     bmesh.ops.recalc_face_normals(bm, faces=bm.faces[:])
     obj = mesh_object("enclosure", bm, paint, smooth_angle=40)
     bev = obj.modifiers.new("bevel", "BEVEL")
-    bev.width = 2.6
-    bev.segments = 6
+    bev.width = 3.6
+    bev.segments = 8
     bev.limit_method = "ANGLE"
     bev.angle_limit = math.radians(60)
     bev.harden_normals = False
     return obj
+
+
+def make_jacks():
+    """Input and output jacks on the long sides and the power socket on the top edge."""
+    x, y, w, h = ENCLOSURE
+    chrome = chrome_material("jack_nut", rough=0.18)
+    black = plastic_material("jack_plastic", (0.012, 0.012, 0.012, 1), rough=0.4)
+    objs = []
+    zc = ENCLOSURE_HEIGHT * 0.55
+    for side, px in ((-1, x), (1, x + w)):
+        wx, wy = px_to_world(px, 300)
+        for name, r, length, mat in (("washer", 6.2, 0.9, chrome), ("nut", 5.2, 3.2, chrome), ("sleeve", 3.4, 4.0, chrome)):
+            bpy.ops.mesh.primitive_cylinder_add(vertices=6 if name == "nut" else 48, radius=r, depth=length,
+                                                location=(0, 0, 0), rotation=(0, math.radians(90), 0))
+            o = bpy.context.active_object
+            o.name = "jack_%s_%d" % (name, side)
+            offset = {"washer": 0.45, "nut": 0.9 + 1.6, "sleeve": 0.9 + 2.0}[name]
+            o.location = (wx + side * offset, wy, zc)
+            o.data.materials.append(mat)
+            bpy.ops.object.shade_smooth()
+            objs.append(o)
+    wx, wy = px_to_world(248.5, y)
+    bpy.ops.mesh.primitive_cylinder_add(vertices=48, radius=4.6, depth=3.0, location=(wx, wy + 1.5, zc),
+                                        rotation=(math.radians(90), 0, 0))
+    dc = bpy.context.active_object
+    dc.name = "dc_jack"
+    dc.data.materials.append(black)
+    bpy.ops.object.shade_smooth()
+    objs.append(dc)
+    return objs
 
 
 def make_ground():
@@ -316,16 +348,16 @@ def make_knob(name, rect, radius_px, height, mats):
 def make_led(lit):
     cx, cy = frame_centre(FRAMES["led"])
     chrome = chrome_material("led_bezel", rough=0.12)
-    bezel = revolve("led_bezel", [(3.9, 0.0, False), (3.9, 0.6, False), (3.6, 1.3, False),
-                                  (3.0, 1.5, False), (2.6, 1.4, False), (2.6, 1.0, False)],
+    bezel = revolve("led_bezel", [(3.0, 0.0, False), (3.0, 0.5, False), (2.8, 1.1, False),
+                                  (2.35, 1.3, False), (2.05, 1.2, False), (2.05, 0.9, False)],
                     96, chrome, smooth_angle=70)
     bezel.location = (cx, cy, TOP)
     prof = []
     for i in range(12):
         a = math.radians(90 * i / 11)
-        prof.append((2.45 * math.cos(a), 1.0 + 1.6 * math.sin(a), False))
+        prof.append((1.95 * math.cos(a), 0.9 + 1.3 * math.sin(a), False))
     prof[-1] = (0.0, prof[-1][1], False)
-    lens = revolve("led_lens", prof[:-1] + [(0.0, 2.6, False)], 64, lens_material(lit), smooth_angle=80)
+    lens = revolve("led_lens", prof[:-1] + [(0.0, 2.2, False)], 64, lens_material(lit), smooth_angle=80)
     lens.location = (cx, cy, TOP)
     return [bezel, lens]
 
@@ -333,7 +365,8 @@ def make_led(lit):
 def make_footswitch(pressed):
     cx, cy = frame_centre(FRAMES["footswitch"])
     chrome = chrome_material("fs_chrome", rough=0.05)
-    satin = chrome_material("fs_satin", rough=0.22)
+    satin = chrome_material("fs_satin", rough=0.3, shade=0.5)
+    nut_metal = chrome_material("fs_nut", rough=0.12, shade=0.75)
     objs = []
     washer = revolve("fs_washer", [(17.0, 0.0, False), (17.0, 0.5, False), (16.6, 0.9, False),
                                    (7.0, 0.9, False)], 128, satin, smooth_angle=60)
@@ -352,7 +385,7 @@ def make_footswitch(pressed):
     bm.faces.new(hi)
     bm.faces.new(list(reversed(lo)))
     bmesh.ops.recalc_face_normals(bm, faces=bm.faces[:])
-    nut = mesh_object("fs_nut", bm, chrome, smooth_angle=20)
+    nut = mesh_object("fs_nut", bm, nut_metal, smooth_angle=20)
     bev = nut.modifiers.new("bevel", "BEVEL")
     bev.width = 0.7
     bev.segments = 3
@@ -363,15 +396,17 @@ def make_footswitch(pressed):
         thread.append((6.4 if i % 2 == 0 else 6.1, 5.4 + i * 0.4, False))
     bush = revolve("fs_bushing", thread + [(5.0, 11.6, False), (4.0, 11.6, False)], 96, satin, smooth_angle=70)
     objs.append(bush)
-    # Actuator cap: a domed chrome button that travels down when pressed.
-    travel = 3.8 if pressed else 0.0
-    cap_prof = [(9.0, 10.0, False), (9.0, 14.0, False), (8.8, 14.6, False)]
+    # Actuator cap: a domed chrome button that travels down into the nut when pressed.
+    travel = 6.5 if pressed else 0.0
+    cap_prof = [(9.0, 8.0, False), (9.0, 16.0, False), (8.8, 16.6, False)]
     for i in range(1, 10):
         a = math.radians(90 * i / 9)
-        cap_prof.append((8.8 * math.cos(a), 14.6 + 2.4 * math.sin(a), False))
-    cap_prof[-1] = (0.0, 17.0, False)
-    cap = revolve("fs_cap", cap_prof[:-1] + [(0.0, 17.0, False)], 128, chrome, smooth_angle=70)
+        cap_prof.append((8.8 * math.cos(a), 16.6 + 3.0 * math.sin(a), False))
+    cap = revolve("fs_cap", cap_prof[:-1] + [(0.0, 19.6, False)], 128, chrome, smooth_angle=70)
     cap.location = (0, 0, -travel)
+    if pressed:
+        # Seen from a real camera's distance the lowered cap also looks a little smaller.
+        cap.scale = (0.93, 0.93, 1.0)
     objs.append(cap)
     for o in objs:
         o.location = (cx, cy, TOP + o.location.z)
@@ -392,8 +427,9 @@ def setup_scene(samples):
     scene.cycles.adaptive_threshold = 0.006
     scene.cycles.use_denoising = False
     scene.cycles.seed = 7
-    scene.cycles.max_bounces = 8
-    scene.cycles.glossy_bounces = 6
+    scene.cycles.max_bounces = 6
+    scene.cycles.diffuse_bounces = 3
+    scene.cycles.glossy_bounces = 4
     scene.cycles.filter_width = 1.2
     scene.render.threads_mode = "FIXED"
     scene.render.threads = 4
@@ -447,6 +483,22 @@ def setup_scene(samples):
     fill_o.location = (380, -420, 520)
     fill_o.rotation_euler = (Vector((0, 0, 0)) - fill_o.location).to_track_quat("-Z", "Y").to_euler()
 
+    # Soft boxes that only mirrors see: they give chrome, knurls and edges their gleam without
+    # lighting or shading anything.
+    glow = emission_material("softbox", (1.0, 0.98, 0.95, 1), 6.0)
+    for name, loc, size in (("box_a", (-220, 260, 420), (260, 90)), ("box_b", (300, 120, 380), (200, 60)),
+                            ("box_c", (-40, -320, 400), (240, 50))):
+        bpy.ops.mesh.primitive_plane_add(size=1, location=loc)
+        box = bpy.context.active_object
+        box.name = name
+        box.scale = (size[0], size[1], 1)
+        box.rotation_euler = (Vector((0, 0, 0)) - box.location).to_track_quat("-Z", "Y").to_euler()
+        box.data.materials.append(glow)
+        box.visible_camera = False
+        box.visible_diffuse = False
+        box.visible_shadow = False
+        box.visible_transmission = False
+
     cam_data = bpy.data.cameras.new("cam")
     cam_data.type = "ORTHO"
     cam_data.clip_start = 1.0
@@ -454,6 +506,21 @@ def setup_scene(samples):
     cam = link(bpy.data.objects.new("cam", cam_data))
     scene.camera = cam
     return scene, cam
+
+
+def add_ring_lights(centre):
+    """Ring lights around the lens, seen only by mirrors: flat tops see the dark lens, domes
+    and bevels a bright circle. Only the chrome parts use them; on paint they read as haze."""
+    for name, radius, height, strength in (("ring_a", 160, 600, 3.0), ("ring_b", 520, 480, 0.8)):
+        bpy.ops.mesh.primitive_torus_add(major_radius=radius, minor_radius=radius * 0.12,
+                                         location=(centre[0], centre[1], height), major_segments=96, minor_segments=12)
+        ring = bpy.context.active_object
+        ring.name = name
+        ring.data.materials.append(emission_material(name, (1.0, 0.98, 0.95, 1), strength))
+        ring.visible_camera = False
+        ring.visible_diffuse = False
+        ring.visible_shadow = False
+        ring.visible_transmission = False
 
 
 def aim_camera(scene, cam, rect):
@@ -479,7 +546,7 @@ def build(what, samples):
     enclosure = make_enclosure(paint)
     ground = make_ground()
     printing = make_print(pmat)
-    static = [enclosure, ground] + printing
+    static = [enclosure, ground] + printing + make_jacks()
 
     if what == "pedal":
         aim_camera(scene, cam, (0, 0, PEDAL_W, PEDAL_H))
@@ -488,14 +555,16 @@ def build(what, samples):
     for o in static:
         o.is_shadow_catcher = True
     if what.startswith("knob_"):
-        radius = 31 if what == "knob_tone" else 38
+        radius = 34 if what == "knob_tone" else 41
         height = 11.0 if what == "knob_tone" else 12.5
         make_knob(what, FRAMES[what], radius, height, mats)
         aim_camera(scene, cam, FRAMES[what])
     elif what.startswith("led_"):
+        add_ring_lights(frame_centre(FRAMES["led"]))
         make_led(what == "led_on")
         aim_camera(scene, cam, FRAMES["led"])
     elif what.startswith("footswitch_"):
+        add_ring_lights(frame_centre(FRAMES["footswitch"]))
         make_footswitch(what == "footswitch_down")
         aim_camera(scene, cam, FRAMES["footswitch"])
     else:

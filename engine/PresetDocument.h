@@ -20,6 +20,9 @@ namespace PresetDocument
 // The reader applies the host-only attributes only this long after a host restore.
 inline constexpr juce::uint32 hostRestoreWindowMs = 200;
 
+// Host state carries the editor size and "isHQ"; a preset file does not.
+enum class Purpose { hostState, presetFile };
+
 struct Contents
 {
     juce::String presetName;

@@ -74,7 +74,8 @@ juce::String PresetBar::getDisplayText() const
 void PresetBar::showProcessorPreset()
 {
     const auto currentName = processor.getCurrentPresetName();
-    const bool nothingLoaded = processor.currentPresetIndex == 0.0f && currentName.isEmpty();
+    // -1 is what this bar leaves when the processor's preset is not in the lists.
+    const bool nothingLoaded = processor.currentPresetIndex <= 0.0f && currentName.isEmpty();
     const auto wanted = nothingLoaded ? juce::String (initPresetName) : currentName;
 
     shownFile = juce::File();
@@ -253,7 +254,7 @@ void PresetBar::reset()
     dialogs.confirm ("Reset preset", "Do you want to reload " + nameOf (file) + " and lose your changes?",
                      whenAnswered<bool> ([file] (PresetBar& bar, bool confirmed)
                                          {
-                                             if (! confirmed)
+                                             if (! confirmed || ! file.existsAsFile())
                                                  return;
 
                                              bar.processor.loadPresetFile (file);

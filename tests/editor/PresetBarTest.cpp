@@ -141,11 +141,14 @@ TEST_F (PresetBarTest, NameNotInTheListShowsThatNameWithNoIndex)
 
 TEST_F (PresetBarTest, ProcessorPresetFoundByNameFirstInMenuOrder)
 {
-    addPreset ("00 - INIT.cvp", 0.5f);
     addPreset ("A/Crunch.cvp", 0.1f);
     addPreset ("B/Crunch.cvp", 0.9f);
-
     processor->settings->presetModified = true;
+    bar.showProcessorPreset();
+    EXPECT_EQ (bar.getDisplayText(), "Default");
+
+    // A later window still looks for the initial preset while nothing was loaded.
+    addPreset ("00 - INIT.cvp", 0.5f);
     bar.showProcessorPreset();
     EXPECT_EQ (bar.getDisplayText(), "00 - INIT") << "no mark before a preset was loaded";
     EXPECT_EQ (bar.getCurrentIndex(), 0);

@@ -129,7 +129,7 @@ juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()
 void BrasswickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement xml (presetDocumentTag);
-    writePresetXml (xml);
+    writePresetXml (xml, PresetDocument::Purpose::hostState);
     copyXmlToBinary (xml, destData);
 }
 
@@ -144,12 +144,18 @@ void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInB
 
 void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml)
 {
+    writePresetXml (xml, savingUserPreset.load() ? PresetDocument::Purpose::presetFile
+                                                 : PresetDocument::Purpose::hostState);
+}
+
+void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml, PresetDocument::Purpose purpose)
+{
     PresetDocument::Contents contents;
     contents.presetName = getCurrentPresetName();
     for (size_t i = 0; i < parameterObjects.size(); ++i)
         contents.values[i] = parameterObjects[i]->getValue();
 
-    const bool forHost = ! savingUserPreset.load();
+    const bool forHost = purpose == PresetDocument::Purpose::hostState;
     contents.hasHostAttributes = forHost;
     contents.width = newCurrentWidth.load();
     contents.height = newCurrentHeight.load();

@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ParameterTable.h"
+#include "engine/PresetDocument.h"
 #include "engine/ProcessorEnvironment.h"
 #include "engine/QV_FloatParameter.h"
 #include "services/PluginSettings.h"
@@ -61,6 +62,7 @@ public:
     //==============================================================================
     // Preset document, on the message thread.
     void writePresetXml (juce::XmlElement& xml);
+    void writePresetXml (juce::XmlElement& xml, PresetDocument::Purpose purpose);
     void readPresetXml (const juce::XmlElement& xml);
     void loadPresetFile (const juce::File& file);
 

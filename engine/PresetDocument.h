@@ -34,6 +34,9 @@ inline constexpr juce::uint32 hostRestoreWindowMs = 200;
 // the cap of the preset files, and the zero byte after it.
 inline constexpr int maxStateChunkBytes = 8 + (int) UntrustedXml::maxBytes + 1;
 
+// Host state carries the editor size and "isHQ"; a preset file does not.
+enum class Purpose { hostState, presetFile };
+
 struct Contents
 {
     juce::String presetName;

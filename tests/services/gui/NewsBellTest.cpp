@@ -451,3 +451,55 @@ TEST (NewsBellFeed, NothingUnreadWritesNoFile)
     EXPECT_EQ (f.bell.badge.count, 0);
     EXPECT_TRUE (f.feed.newsMarkedRead);
 }
+
+// No menu can be shown without a display: its items are drawn here the way the open menu draws
+// them, with the editor's look-and-feel, the second one under the pointer.
+TEST (NewsBell, MenuPreviewScreenshot)
+{
+    BellInWindow w;
+    auto& bell = w.bell;
+    bell.newsItems = { entry (1, "Tallowfen 1.3 is out", true), entry (2, "Spring sale: 30% off everything", false),
+                       entry (3, "New video: dialling in the drive", false) };
+    bell.readStates = { NewsReadState { 1, false, true }, NewsReadState { 2, false, false }, NewsReadState { 3, true, false } };
+
+    const auto menu = bell.createNewsMenu();
+    constexpr int itemHeight = QV_NewsFeedComponent::menuItemHeight;
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&bell).withStandardItemHeight (itemHeight);
+
+    // As wide as the menu makes itself for its widest item.
+    std::vector<const juce::PopupMenu::Item*> items;
+    int width = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        items.push_back (&it.getItem());
+        int idealWidth = 0, idealHeight = 0;
+        w.lookAndFeel.getIdealPopupMenuItemSizeWithOptions (it.getItem().text, false, itemHeight, idealWidth, idealHeight, options);
+        width = std::max (width, idealWidth);
+    }
+
+    const auto image = guitest::drawInto (width, itemHeight * (int) items.size(),
+                                          [&] (juce::Graphics& g)
+                                          {
+                                              w.lookAndFeel.drawPopupMenuBackground (g, width, itemHeight * (int) items.size());
+                                              for (size_t i = 0; i < items.size(); ++i)
+                                                  w.lookAndFeel.drawPopupMenuItemWithOptions (
+                                                      g, { 0, (int) i * itemHeight, width, itemHeight }, i == 1, *items[i], options);
+                                          });
+
+    // The read entry's text is grey, the others cream.
+    EXPECT_GT (guitest::maxAlpha (image, { 0, 0, width, itemHeight }), 200);
+
+    juce::Image onGrey (juce::Image::RGB, image.getWidth() + 40, image.getHeight() + 40, true);
+    {
+        juce::Graphics g (onGrey);
+        g.fillAll (juce::Colour (0xff6a6a60));
+        g.drawImageAt (image, 20, 20);
+    }
+
+    const auto file = juce::File (TALLOWFEN_SCREENSHOT_DIR).getChildFile ("news-menu.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (onGrey, out));
+}

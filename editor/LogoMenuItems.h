@@ -25,13 +25,13 @@ struct Entry
 };
 
 inline constexpr Entry entries[] = {
-    { 1, "Visit Corvane Website", nullptr, Action::openPage, "https://www.corvane.com/", 0, 0 },
-    { 2, "Open Online Manual", nullptr, Action::openPage, "https://www.corvane.com/manuals/tallowfen/", 0, 0 },
+    { 1, "Visit Corvane Website", nullptr, Action::openPage, "https://corvane.audio/", 0, 0 },
+    { 2, "Open Online Manual", nullptr, Action::openPage, "https://corvane.audio/manuals/tallowfen/", 0, 0 },
     { 0, "", nullptr, Action::separator, nullptr, 0, 0 },
     { 100, "Corvane YouTube", "Corvane Online", Action::openPage, "https://www.youtube.com/@corvane", 0, 0 },
     { 101, "Facebook Page", "Corvane Online", Action::openPage, "https://www.facebook.com/corvane", 0, 0 },
     { 102, "Join our Discord", "Corvane Online", Action::openPage, "https://discord.gg/corvane", 0, 0 },
-    { 103, "Corvane User Area", "Corvane Online", Action::openPage, "https://www.corvane.com/account/", 0, 0 },
+    { 103, "Corvane User Area", "Corvane Online", Action::openPage, "https://corvane.audio/account/", 0, 0 },
     { 0, "", nullptr, Action::separator, nullptr, 0, 0 },
     { 4, "About", nullptr, Action::showAbout, nullptr, 0, 0 },
     { 0, "", nullptr, Action::separator, nullptr, 0, 0 },

@@ -269,6 +269,33 @@ TEST (NewsBell, OpeningTheMenuMarksTheNewsSeenAfterTwoSecondsEvenWhenThePointerM
     EXPECT_EQ (bell.helpBubble, nullptr);
 }
 
+TEST (NewsBell, ASecondClickRestartsTheWaitAndHelpWorksAgainAfterTheMark)
+{
+    BellInWindow w;
+    auto& bell = w.bell;
+
+    bell.mouseDown (mouseEventFor (bell));
+    bell.stopTimer(); // the second click starts the wait again
+    bell.mouseDown (mouseEventFor (bell));
+    EXPECT_EQ (bell.menusShown, 2);
+    EXPECT_TRUE (bell.isTimerRunning());
+    EXPECT_EQ (bell.getTimerInterval(), 2000);
+    EXPECT_FALSE (bell.newsSeen);
+
+    bell.timerCallback();
+    EXPECT_TRUE (bell.newsSeen);
+
+    bell.mouseEnter (mouseEventFor (bell));
+    EXPECT_EQ (bell.timerState, QV_NewsFeedComponent::helpPending);
+    bell.timerCallback();
+    EXPECT_NE (bell.helpBubble, nullptr);
+    EXPECT_TRUE (bell.newsSeen); // never cleared by the bell
+
+    // A click removes the bubble.
+    bell.mouseDown (mouseEventFor (bell));
+    EXPECT_EQ (bell.helpBubble, nullptr);
+}
+
 TEST (NewsBell, LeavingCancelsOnlyAPendingHelpBubble)
 {
     BellInWindow w;

@@ -107,7 +107,7 @@ void readSettingsFile (PluginSettings& settings)
     createFolderIfMissing (settings.settingsPath);
     createFolderIfMissing (settings.midiMapsPath);
 
-    const juce::File file (settings.settingsPath + settings.settingsFileName);
+    const auto file = SettingsFile::fileOf (settings);
 
     if (! file.exists())
     {
@@ -174,6 +174,14 @@ bool isAbsoluteFolder (const juce::String& path)
     return ! path.startsWithChar ('~') && juce::File::isAbsolutePath (path);
 }
 
+juce::File fileOf (const PluginSettings& settings)
+{
+    if (! isAbsoluteFolder (settings.settingsFolder))
+        return {};
+
+    return juce::File (settings.settingsFolder + settings.settingsFileName);
+}
+
 DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& root)
 {
     if (root.hasTagName (olderRootTag))
@@ -220,6 +228,32 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
 
 void writeSettingsFile (PluginSettings& settings)
 {
+    const auto file = SettingsFile::fileOf (settings);
+    if (file == juce::File())
+        return;
+
     // writeTo goes through a temporary file that then replaces the target.
-    SettingsFile::createDocument (settings)->writeTo (juce::File (settings.settingsPath + settings.settingsFileName), {});
+    SettingsFile::createDocument (settings)->writeTo (file, {});
+}
+
+void writeSavedEditorSize (PluginSettings& settings)
+{
+    const auto file = SettingsFile::fileOf (settings);
+    if (file == juce::File())
+        return;
+
+    auto root = file.existsAsFile() ? UntrustedXml::parseFile (file) : nullptr;
+
+    // Classified on a scratch record, so that nothing of the file reaches this instance's record.
+    auto scratch = settings;
+    if (root == nullptr || SettingsFile::readDocument (scratch, *root) != SettingsFile::DocumentKind::current
+        || scratch.fileSettingsVersion < settings.currentSettingsVersion)
+    {
+        writeSettingsFile (settings);
+        return;
+    }
+
+    root->setAttribute ("savedWidth", settings.savedWidth);
+    root->setAttribute ("savedHeight", settings.savedHeight);
+    root->writeTo (file, {});
 }

@@ -57,8 +57,13 @@ struct PluginSettings
 // the settings file from the default settings folder, writing it when it is missing or older.
 void readSettingsFile (PluginSettings& settings);
 
-// Writes the whole record to settingsPath + settingsFileName; a failed write is not reported.
+// Writes the whole record as the settings file; a failed write is not reported.
 void writeSettingsFile (PluginSettings& settings);
+
+// Stores only the record's savedWidth and savedHeight in the settings file, keeping whatever
+// another instance has saved there since this record was read. A missing file, or one that is not
+// this product's current settings file, is replaced by the whole record as writeSettingsFile does.
+void writeSavedEditorSize (PluginSettings& settings);
 
 namespace SettingsFile
 {
@@ -83,4 +88,10 @@ bool hasOlderRootTag (const juce::File& file);
 
 // Whether a folder from outside counts: an absolute path as it stands ("~" is not a home folder).
 bool isAbsoluteFolder (const juce::String& path);
+
+// Where the settings file lives: always in the default settings folder, which is the only place
+// the reader looks. settingsPath is a value kept in the file (the news file's folder), never the
+// file's own location, or a save after choosing another folder would be lost at the next start.
+// juce::File() while the record has no absolute default folder (it was never read).
+juce::File fileOf (const PluginSettings& settings);
 } // namespace SettingsFile

@@ -118,10 +118,112 @@ TEST_F (SettingsFileTest, ReadsEveryValueOfACurrentFileWithoutRewritingIt)
     // Only the default settings and MIDI-map folders are ever created.
     EXPECT_FALSE (juce::File (elsewhere).exists());
 
-    // Later writes go to the folder named in the file.
+    // Later writes stay where the reader looks; the folder named in the file stays a value.
     ASSERT_TRUE (juce::File (elsewhere + "/settings/").createDirectory());
+    settings.savedWidth = 700;
     writeSettingsFile (settings);
-    EXPECT_TRUE (juce::File (elsewhere + "/settings/Tallowfen.cvs").existsAsFile());
+    EXPECT_FALSE (juce::File (elsewhere + "/settings/Tallowfen.cvs").exists());
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("savedWidth"), "700");
+    EXPECT_EQ (written->getStringAttribute ("settingsPath"), elsewhere + "/settings/");
+}
+
+TEST_F (SettingsFileTest, ASaveAfterChoosingAnotherSettingsFolderIsReadAtTheNextStart)
+{
+    readSettingsFile (settings);
+    const auto chosen = base.folder.getChildFile ("chosen").getFullPathName() + "/";
+    ASSERT_TRUE (juce::File (chosen).createDirectory());
+
+    settings.settingsPath = chosen;
+    settings.guiSizeSaved = true;
+    writeSettingsFile (settings);
+    settings.savedWidth = 1050; // a later save goes to the same file
+    writeSettingsFile (settings);
+
+    PluginSettings nextStart;
+    nextStart.baseFolder = settings.baseFolder;
+    readSettingsFile (nextStart);
+
+    EXPECT_EQ (nextStart.settingsPath, chosen);
+    EXPECT_TRUE (nextStart.guiSizeSaved);
+    EXPECT_EQ (nextStart.savedWidth, 1050);
+    EXPECT_FALSE (juce::File (chosen + "Tallowfen.cvs").exists());
+}
+
+TEST_F (SettingsFileTest, ARecordThatWasNeverReadWritesNothing)
+{
+    PluginSettings unread;
+    writeSettingsFile (unread);
+    writeSavedEditorSize (unread);
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Tallowfen.cvs").exists());
+}
+
+TEST_F (SettingsFileTest, TheSizeWriterKeepsWhatAnotherInstanceSavedSince)
+{
+    readSettingsFile (settings);
+    settings.guiSizeSaved = true;
+    writeSettingsFile (settings);
+
+    // A second instance, started before this one's editor closes, saves its own choices.
+    PluginSettings second;
+    second.baseFolder = settings.baseFolder;
+    readSettingsFile (second);
+    second.presetsPath = base.folder.getFullPathName() + "/mine/";
+    second.newsfeedDisabled = true;
+    second.customSettings.add ({ "knob", 0.25, 0 });
+    writeSettingsFile (second);
+
+    // This instance's editor closes with its stale record.
+    settings.savedWidth = 466;
+    settings.savedHeight = 360;
+    writeSavedEditorSize (settings);
+
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("presetsPath"), second.presetsPath);
+    EXPECT_EQ (written->getStringAttribute ("newsfeedDisabled"), "1");
+    ASSERT_NE (written->getChildByName ("CUSTOM_SETTINGS"), nullptr);
+    EXPECT_EQ (written->getChildByName ("CUSTOM_SETTINGS")->getStringAttribute ("knob"), "0.25");
+    EXPECT_EQ (written->getStringAttribute ("savedWidth"), "466");
+    EXPECT_EQ (written->getStringAttribute ("savedHeight"), "360");
+
+    // The record itself keeps what it had; the file's values count from the next start.
+    EXPECT_FALSE (settings.newsfeedDisabled);
+}
+
+TEST_F (SettingsFileTest, TheSizeWriterWritesTheWholeRecordOverAMissingOrForeignFile)
+{
+    const juce::String foreign[] = {
+        {}, // no file
+        settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"Other\" settingsVersion=\"3\" savedWidth=\"1\""),
+        settingsDocument ("SomethingElse", "pluginName=\"Tallowfen\""),
+        settingsDocument ("CRVPLG_1649693497_Plugin_Settings", "pluginName=\"Tallowfen\" newsfeedDisabled=\"1\""), // older
+        "not xml at all <",
+    };
+
+    readSettingsFile (settings);
+    settings.savedWidth = 700;
+    settings.usingLegacyParameters = true;
+
+    for (const auto& text : foreign)
+    {
+        SCOPED_TRACE (text);
+        settingsFile().deleteFile();
+        if (text.isNotEmpty())
+            writeSettingsText (text);
+
+        writeSavedEditorSize (settings);
+
+        const auto written = parseWritten();
+        ASSERT_NE (written, nullptr);
+        EXPECT_TRUE (written->hasTagName ("CRVPLG_1649693497_Plugin_Settings"));
+        EXPECT_EQ (written->getStringAttribute ("pluginName"), "Tallowfen");
+        EXPECT_EQ (written->getStringAttribute ("settingsVersion"), "3");
+        EXPECT_EQ (written->getStringAttribute ("savedWidth"), "700");
+        EXPECT_EQ (written->getStringAttribute ("usingLegacyParameters"), "1");
+        EXPECT_EQ (written->getStringAttribute ("newsfeedDisabled"), "0");
+    }
 }
 
 TEST_F (SettingsFileTest, FilesOfOtherProductsOtherRootsAndBrokenTextAreLeftAloneWithTheDefaults)

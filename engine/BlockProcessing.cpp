@@ -1,5 +1,6 @@
 #include "engine/BrasswickAudioProcessor.h"
 #include "engine/dsp/Exp10.h"
+#include "engine/dsp/FiniteSamples.h"
 
 #include <cmath>
 
@@ -169,6 +170,11 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (preparedBlockSize == 0 || buffer.getNumChannels() == 0)
         return;
 
+    // Infinity or NaN from the host would stay in every recursion it reaches: the DSP, the dry
+    // path included, sees only numbers.
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), 2); ++ch)
+        tallowfen::replaceNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
+
     updateParameters();
 
     // A host may send more than it promised: the buffers are never run past their size.
@@ -210,6 +216,42 @@ void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     if (gateEnabled)
         applyGate (channels, numProcessed, numSamples);
+
+    // Numbers can still overflow on the way (a host sending 1e38 at full input gain): a channel
+    // that ends the block with anything but numbers in its output or its state starts afresh,
+    // silent for this block.
+    bool anyRestarted = false;
+    for (int ch = 0; ch < numProcessed; ++ch)
+    {
+        if (tallowfen::allFinite (channels[ch], numSamples) && channelStateIsFinite ((size_t) ch))
+            continue;
+
+        clearChannelState ((size_t) ch);
+        juce::FloatVectorOperations::clear (channels[ch], numSamples);
+        if (! stereo)
+            for (int copy = 1; copy < buffer.getNumChannels(); ++copy)
+                buffer.clear (copy, startSample, numSamples);
+        anyRestarted = true;
+    }
+
+    // The oversampler keeps both channels in one object and restarts them together.
+    if (anyRestarted && hqActive)
+        oversampling->reset();
+}
+
+bool BrasswickAudioProcessor::channelStateIsFinite (size_t ch) const noexcept
+{
+    return circuits[ch].hasFiniteState() && outputFilters[ch].hasFiniteState() && noiseGates[ch].hasFiniteState()
+           && std::isfinite (gateKeyFilters[ch].state);
+}
+
+void BrasswickAudioProcessor::clearChannelState (size_t ch) noexcept
+{
+    circuits[ch].clearState();
+    outputFilters[ch].clearState();
+    noiseGates[ch].clearState();
+    gateKeyFilters[ch].state = 0.0f;
+    dryDelay[ch].clear();
 }
 
 void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
@@ -317,7 +359,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            line.push (samples[i]);
+            line.push (std::isfinite (samples[i]) ? samples[i] : 0.0f);
             samples[i] = line.past (latency);
         }
     }
@@ -326,4 +368,8 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 void BrasswickAudioProcessor::reset()
 {
     oversampling->reset();
+    for (size_t ch = 0; ch < 2; ++ch)
+        clearChannelState (ch);
+    powerSmoother.state = 0.0f;
+    mixSmoother.state = 0.0f;
 }

@@ -137,6 +137,8 @@ private:
     void processCircuit (juce::dsp::ProcessContextReplacing<float> context);
     void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
     void applyGate (float* const* channels, int numChannels, int numSamples);
+    bool channelStateIsFinite (size_t ch) const noexcept;
+    void clearChannelState (size_t ch) noexcept;
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;

@@ -3,6 +3,7 @@
 #include "engine/dsp/DiodeParams.h"
 #include "engine/dsp/OnePole.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tallowfen
@@ -32,6 +33,9 @@ public:
 
     // Clamped table lookup with linear interpolation, then the DC blocker.
     float process (float x) noexcept;
+
+    void clearState() noexcept { dcBlocker.state = 0.0f; }
+    bool hasFiniteState() const noexcept { return std::isfinite (dcBlocker.state); }
 
     double getRate() const noexcept { return rate; }
     const ClipperTable* getTable() const noexcept { return table; }

@@ -68,7 +68,12 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // Hosts read the latency after prepareToPlay, before the first block.
-    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
+    latencyReporter.reportNow (wetLatencySamples());
+}
+
+int BrasswickAudioProcessor::wetLatencySamples() const noexcept
+{
+    return hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0;
 }
 
 void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
@@ -257,7 +262,7 @@ void BrasswickAudioProcessor::clearChannelState (size_t ch) noexcept
 void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
 {
     // Flush-to-zero and denormals-are-zero are on for the whole block (processBlock).
-    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
+    latencyReporter.note (wetLatencySamples());
 
     auto& outputBlock = context.getOutputBlock();
     auto circuitBlock = hqActive ? oversampling->processSamplesUp (context.getInputBlock()) : outputBlock;
@@ -347,7 +352,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
     // While HQ is on the host compensates the reported latency: the bypassed signal must arrive
     // just as late. The dry rings carry the input history across both transitions.
-    const int latency = getLatencySamples();
+    const int latency = wetLatencySamples();
     if (latency <= 0 || preparedBlockSize == 0)
         return;
 

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/LatencyReporter.h"
 #include "engine/ParameterTable.h"
 #include "engine/ProcessorEnvironment.h"
 #include "engine/QV_FloatParameter.h"
@@ -52,7 +53,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program carries the product's name: hosts list it, and a name such as "Default"
+    // would promise a reset that choosing it does not do.
+    const juce::String getProgramName (int) override { return getName(); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -138,6 +141,7 @@ private:
     void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
     void applyGate (float* const* channels, int numChannels, int numSamples);
     bool channelStateIsFinite (size_t ch) const noexcept;
+    int wetLatencySamples() const noexcept; // audio thread
     void clearChannelState (size_t ch) noexcept;
     void noteParameterSet() noexcept;
 
@@ -162,6 +166,7 @@ private:
     int preparedBlockSize = 0;
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasswickAudioProcessor)
 };

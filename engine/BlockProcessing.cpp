@@ -41,10 +41,12 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     {
         // Everything a circuit switch or an HQ switch needs, built here and never on the audio
         // thread.
-        if (baseRateTables.getRate() != sampleRate)
-            baseRateTables = tallowfen::CircuitTableBank (sampleRate);
-        if (hqRateTables.getRate() != sampleRate * oversamplingFactor)
-            hqRateTables = tallowfen::CircuitTableBank (sampleRate * oversamplingFactor);
+        if (baseRateTables == nullptr || baseRateTables->getRate() != sampleRate)
+        {
+            const auto banks = tallowfen::CircuitTableCache::acquire ({ sampleRate, sampleRate * oversamplingFactor });
+            baseRateTables = banks[0];
+            hqRateTables = banks[1];
+        }
         for (auto& line : dryDelay)
             line.allocate (sampleRate * oversamplingFactor);
     }
@@ -92,7 +94,7 @@ void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
 void BrasswickAudioProcessor::prepareDsp (double circuitRate)
 {
     const double baseRate = hqActive ? dspSampleRate : circuitRate;
-    const auto& tables = hqActive ? hqRateTables : baseRateTables;
+    const auto& tables = hqActive ? *hqRateTables : *baseRateTables;
     jassert (tables.getRate() == circuitRate);
 
     for (size_t ch = 0; ch < 2; ++ch)

@@ -14,7 +14,7 @@
 #include "services/QV_NewsfeedProcessor.h"
 #include "engine/dsp/CircuitBlockPath.h"
 #include "engine/dsp/CircuitModel.h"
-#include "engine/dsp/CircuitTableBank.h"
+#include "engine/dsp/CircuitTableCache.h"
 #include "engine/dsp/DryDelayLine.h"
 #include "engine/dsp/NoiseGate.h"
 #include "engine/dsp/OnePole.h"
@@ -71,6 +71,13 @@ public:
 
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& newName);
+
+    // The clipper tables the circuits read at the base rate or at 4x; nullptr before the first
+    // prepareToPlay. Instances prepared at one rate share them.
+    const tallowfen::CircuitTableBank* getCircuitTables (bool hqRate) const noexcept
+    {
+        return (hqRate ? hqRateTables : baseRateTables).get();
+    }
 
     // Name of the circuit that the audio thread applied last (empty before the first one).
     juce::String getCircuitName() const;
@@ -156,10 +163,11 @@ private:
 
     std::atomic<int> circuitNameIndex { -1 };
 
-    // Clipper tables for the base rate and for 4x, built by prepareToPlay when the rate changes,
-    // so that neither a circuit switch nor an HQ switch builds anything on the audio thread.
-    tallowfen::CircuitTableBank baseRateTables;
-    tallowfen::CircuitTableBank hqRateTables;
+    // Clipper tables for the base rate and for 4x, taken from the process's cache by
+    // prepareToPlay when the rate changes, so that neither a circuit switch nor an HQ switch
+    // builds anything on the audio thread.
+    tallowfen::CircuitTableCache::Bank baseRateTables;
+    tallowfen::CircuitTableCache::Bank hqRateTables;
     tallowfen::CircuitBlockPath circuitPath;
     juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
     juce::AudioBuffer<float> mixScratch;  // per channel: the dry history, then the aligned dry

@@ -1,6 +1,7 @@
 #include "engine/dsp/CircuitTableBank.h"
 
 #include "engine/dsp/CircuitVariants.h"
+#include "engine/dsp/DiodeModel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,34 +62,53 @@ std::vector<CircuitTableBank::Recipe> CircuitTableBank::plan (double circuitRate
 
 std::vector<CircuitTableBank> CircuitTableBank::buildTogether (const std::vector<double>& rates, int maxThreads)
 {
-    struct Job
+    struct ModelJob
+    {
+        DiodeParams params;
+        double rate;
+        DiodeModel model;
+    };
+
+    struct TableJob
     {
         CircuitTableBank* bank;
         size_t table;
-        Recipe recipe;
+        size_t positiveModel;
+        size_t negativeModel;
     };
 
     std::vector<CircuitTableBank> banks (rates.size());
-    std::vector<Job> jobs;
+    std::vector<ModelJob> models;
+    std::vector<TableJob> tableJobs;
+
+    const auto modelFor = [&models] (const DiodeParams& params, double rate)
+    {
+        for (size_t i = 0; i < models.size(); ++i)
+            if (models[i].rate == rate && sameTable (models[i].params, params))
+                return i;
+        models.push_back ({ params, rate, {} });
+        return models.size() - 1;
+    };
+
     for (size_t b = 0; b < rates.size(); ++b)
     {
         const auto recipes = banks[b].plan (rates[b]);
         for (size_t t = 0; t < recipes.size(); ++t)
-            jobs.push_back ({ &banks[b], t, recipes[t] });
+            tableJobs.push_back ({ &banks[b], t, modelFor (recipes[t].positive, rates[b]), modelFor (recipes[t].negative, rates[b]) });
     }
 
-    // Each job writes its own table and nothing else.
-    std::atomic<size_t> nextJob { 0 };
+    // The models are the work; each job solves its own and touches nothing else.
+    std::atomic<size_t> nextModel { 0 };
     std::mutex failureLock;
     std::exception_ptr failure;
-    const auto work = [&]
+    const auto solveModels = [&]
     {
-        for (size_t j = nextJob++; j < jobs.size(); j = nextJob++)
+        for (size_t m = nextModel++; m < models.size(); m = nextModel++)
         {
-            auto& job = jobs[j];
             try
             {
-                job.bank->tables[job.table] = buildClipperTable (job.recipe.positive, job.recipe.negative, job.bank->rate);
+                models[m].model.setRate (models[m].rate);
+                models[m].model.load (models[m].params);
             }
             catch (...)
             {
@@ -99,15 +119,19 @@ std::vector<CircuitTableBank> CircuitTableBank::buildTogether (const std::vector
     };
 
     std::vector<std::thread> helpers;
-    const auto numHelpers = std::min (static_cast<size_t> (std::max (1, maxThreads)), jobs.size()) - 1;
+    const auto numHelpers = std::min (static_cast<size_t> (std::max (1, maxThreads)), models.size()) - 1;
     for (size_t t = 0; t < numHelpers; ++t)
-        helpers.emplace_back (work);
-    work();
+        helpers.emplace_back (solveModels);
+    solveModels();
     for (auto& helper : helpers)
         helper.join();
 
     if (failure != nullptr)
         std::rethrow_exception (failure);
+
+    for (const auto& job : tableJobs)
+        job.bank->tables[job.table] = buildClipperTable (models[job.positiveModel].model, models[job.negativeModel].model);
+
     return banks;
 }
 

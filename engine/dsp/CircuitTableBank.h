@@ -22,8 +22,10 @@ public:
     CircuitTableBank() = default; // empty: prepare no model with it
     explicit CircuitTableBank (double circuitRate);
 
-    // A bank at each of `rates`, their distinct tables spread over up to `maxThreads` threads
-    // (this one among them): the very tables the constructor builds one after the other.
+    // A bank at each of `rates`: the very tables the constructor builds one after the other,
+    // with each distinct diode model solved once (tables share them: a symmetric clipper uses
+    // one model for both halves, and a model serves every table that uses its set) and the
+    // models spread over up to `maxThreads` threads, this one among them.
     static std::vector<CircuitTableBank> buildTogether (const std::vector<double>& rates, int maxThreads);
 
     bool isEmpty() const noexcept { return tables.empty(); }

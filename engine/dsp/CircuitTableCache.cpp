@@ -29,9 +29,11 @@ Registry& registry()
     return instance;
 }
 
+// Two banks hold about twenty models: beyond four threads the gain is small, and the host may
+// be loading other instances or plug-ins at the same time.
 int buildThreads()
 {
-    return static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+    return static_cast<int> (std::clamp (std::thread::hardware_concurrency(), 1u, 4u));
 }
 } // namespace
 

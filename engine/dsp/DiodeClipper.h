@@ -16,8 +16,14 @@ struct ClipperTable
     std::vector<float> values;
 };
 
+class DiodeModel;
+
 // Builds the positive-half and negative-half model tables at `rate` and joins them. Allocates.
 ClipperTable buildClipperTable (const DiodeParams& positive, const DiodeParams& negative, double rate);
+
+// Joins the tables of two loaded models (the same model may serve both halves): what the call
+// above gives for their sets at their rate.
+ClipperTable buildClipperTable (const DiodeModel& positive, const DiodeModel& negative);
 
 // Static waveshaper read from a ClipperTable, followed by a 5 Hz DC blocker. The audio thread
 // owns it; the table it points to must outlive its use.

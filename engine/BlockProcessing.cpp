@@ -179,8 +179,9 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     // Infinity or NaN from the host would stay in every recursion it reaches: the DSP, the dry
     // path included, sees only numbers.
-    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), 2); ++ch)
-        tallowfen::replaceNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), 2); ++ch)
+            tallowfen::replaceNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
 
     updateParameters();
 

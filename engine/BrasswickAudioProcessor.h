@@ -39,6 +39,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // Clears every filter, smoother, gate, ring and the oversampler: the next block starts from
+    // silence, as after the first prepare.
     void reset() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -148,8 +150,8 @@ private:
     void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
     void applyGate (float* const* channels, int numChannels, int numSamples);
     bool channelStateIsFinite (size_t ch) const noexcept;
-    int wetLatencySamples() const noexcept; // audio thread
     void clearChannelState (size_t ch) noexcept;
+    int wetLatencySamples() const noexcept; // audio thread
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;

@@ -69,7 +69,24 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return worst;
 }
 
-const Case everyKind[] = {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The sanitizers look for memory and thread faults, which a few of the cases show as well as all.
+std::vector<Case> casesToRun (const std::vector<Case>& all)
+{
+    if (! sanitized)
+        return all;
+    std::vector<Case> some;
+    for (size_t i = 0; i < all.size(); i += 5)
+        some.push_back (all[i]);
+    return some;
+}
+
+const std::vector<Case> everyKind {
     { "circuit 0", 0, false, false },  { "circuit 1", 1, true, false },   { "circuit 2", 2, false, true },
     { "circuit 3", 3, true, true },    { "circuit 4", 4, false, false },  { "circuit 5", 5, true, false },
     { "circuit 6", 6, false, true },   { "circuit 7", 7, true, true },    { "circuit 8", 8, false, false },
@@ -85,7 +102,7 @@ TEST (HostileAudio, NonFiniteInputSamplesCountAsZero)
                           -std::numeric_limits<float>::infinity() };
     int kind = 0;
 
-    for (const auto& setup : everyKind)
+    for (const auto& setup : casesToRun (everyKind))
     {
         SCOPED_TRACE (setup.what);
         AudioRig dirty (rate, blockSize);
@@ -94,9 +111,9 @@ TEST (HostileAudio, NonFiniteInputSamplesCountAsZero)
             apply (*rig, setup);
 
         // One bad sample in a channel, both channels at once, and a block of nothing else.
-        auto input = phraseStretch (0.5);
+        auto input = phraseStretch (0.25);
         auto reference = input;
-        const size_t at = 3000;
+        const size_t at = 3000; // the last bad block ends at 9128, within 0.25 s
         input[0][at] = bad[kind++ % 3];
         input[0][at + 700] = input[1][at + 700] = bad[kind++ % 3];
         std::fill (input[1].begin() + 9000, input[1].begin() + 9000 + blockSize, bad[kind++ % 3]);
@@ -115,7 +132,7 @@ TEST (HostileAudio, AChannelThatOverflowsStartsAfreshSilentForTheBlock)
 {
     // 3e38 at +24 dB input gain is infinity inside the circuit; with the gate on, its key
     // overflows as well.
-    for (const auto& setup : everyKind)
+    for (const auto& setup : casesToRun (everyKind))
     {
         SCOPED_TRACE (setup.what);
         auto loud = setup;
@@ -165,6 +182,8 @@ TEST (HostileAudio, AHugeBurstStaysFiniteAndPasses)
     {
         for (const bool gate : { false, true })
         {
+            if (sanitized && hq != gate)
+                continue;
             SCOPED_TRACE (juce::String (hq ? "HQ" : "base rate") + (gate ? ", gate" : ""));
             const Case setup { "burst", 4, hq, gate };
             AudioRig hit (rate, blockSize);
@@ -172,7 +191,7 @@ TEST (HostileAudio, AHugeBurstStaysFiniteAndPasses)
             for (auto* rig : { &hit, &clean })
                 apply (*rig, setup);
 
-            auto input = phraseStretch (4.0);
+            auto input = phraseStretch (2.5);
             const auto cleanOut = clean.run (input);
             for (size_t i = 4800; i < 4900; ++i)
                 input[0][i] = input[1][i] = (i % 2 == 0 ? 1.0e30f : -1.0e30f);
@@ -180,7 +199,7 @@ TEST (HostileAudio, AHugeBurstStaysFiniteAndPasses)
 
             EXPECT_TRUE (allFinite (out));
             for (size_t ch = 0; ch < 2; ++ch)
-                EXPECT_LT (largestDifference (out[ch], cleanOut[ch], (size_t) (3.0 * rate)), 1.0e-4f);
+                EXPECT_LT (largestDifference (out[ch], cleanOut[ch], (size_t) (2.0 * rate)), 1.0e-4f);
         }
     }
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvane
+{
+// The box at the top centre that shows the current preset's name with the modified mark. It has
+// no items of its own: the text is set by its owner, and a click asks the owner for the pop-up.
+class QV_PresetMenu : public juce::ComboBox
+{
+public:
+    QV_PresetMenu();
+    ~QV_PresetMenu() override;
+
+    // Arrows and Return neither step through presets nor open the pop-up.
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+    void showPopup() override;
+
+    // Shows the preset bar's text (the name, with "*" when modified); the change reaches the
+    // listeners asynchronously.
+    void showPreset (const juce::String& displayText, bool isModified);
+
+    std::function<void()> onPopupRequested;
+    bool modified = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_PresetMenu)
+};
+} // namespace corvane

@@ -77,11 +77,19 @@ void QV_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
 
 void QV_Plugin_Window::buttonClicked (juce::Button* button)
 {
-    if (button == prevButton.get() || button == nextButton.get() || button == saveButton.get()
-        || button == delButton.get() || button == randButton.get() || button == resetButton.get())
-        return;
-
-    if (button == footswitch.get())
+    if (button == prevButton.get())
+        presetBar.previous();
+    else if (button == nextButton.get())
+        presetBar.next();
+    else if (button == saveButton.get())
+        presetBar.save();
+    else if (button == delButton.get())
+        presetBar.deletePreset();
+    else if (button == randButton.get())
+        presetBar.randomise();
+    else if (button == resetButton.get())
+        presetBar.reset();
+    else if (button == footswitch.get())
     {
         auto* power = processor->powerParameter;
         setNotifyingHost (power, power != nullptr && power->getValue() == 0.0f ? 1.0f : 0.0f);

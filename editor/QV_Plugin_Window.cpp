@@ -107,6 +107,10 @@ void QV_Plugin_Window::buildHeader()
     presetMenu.setColour (juce::ComboBox::textColourId, cream);
     presetMenu.setTextWhenNothingSelected (corvane::PresetBar::noPresetText);
     presetBar.onDisplayChanged = [this] { showPresetBarText(); };
+    presetMenu.onPopupRequested = [this]
+    {
+        presetMenu.openPopup (presetBar.openPopup(), [this] (int result) { presetBar.popupFinished (result); });
+    };
     syncPresetDisplay();
 
     prevButton = makePresetButton ("prevButton", 0xf0d9, 18.0f);

@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/OwnPopupMenu.h"
+#include "editor/PresetFolderScan.h"
+
 namespace corvane
 {
 // The box at the top centre that shows the current preset's name with the modified mark. It has
@@ -22,10 +25,23 @@ public:
     // listeners asynchronously.
     void showPreset (const juce::String& displayText, bool isModified);
 
+    // Opens the pop-up below the box; `onResult` gets the chosen item id (0 for none), and is not
+    // called once the box is gone.
+    void openPopup (const PresetMenuEntries& entries, std::function<void (int)> onResult);
+
+    bool isPopupOpen() const { return openMenu.isOpen(); }
+
     std::function<void()> onPopupRequested;
     bool modified = false;
+    int maxColumns = 1;
+    int standardItemHeight = 45;
 
 private:
+    OwnPopupMenu openMenu;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_PresetMenu)
 };
+
+// The pop-up for the scanned entries: items, sub-menus for the folders and separators.
+juce::PopupMenu makePresetPopup (const PresetMenuEntries& entries);
 } // namespace corvane

@@ -30,10 +30,17 @@ TEST (DisplayPluginEditor, ShownUpdatedResizedAndClosedInARealWindow)
         displaytest::pumpFor (50);
         EXPECT_EQ (editor.getWindow().getTransform(), juce::AffineTransform::scale (0.75f));
 
+        // The preset pop-up opens on the box and closes with the editor.
+        shown.takeFocus();
+        auto& presets = editor.getWindow().presetMenu;
+        presets.showPopup();
+        EXPECT_TRUE (displaytest::pumpUntil ([&presets] { return presets.isPopupOpen(); }, 2000));
+
         editor.getWindow().settingsWindow.show();
         EXPECT_TRUE (editor.getWindow().settingsWindow.isWindowVisible());
         displaytest::pumpFor (50);
     }
     displaytest::pumpFor (50);
     EXPECT_EQ (desktop.getNumComponents(), before);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

@@ -121,3 +121,30 @@ TEST_F (WindowFixture, UnlockAllOnOneParameterUnlocksEveryOne)
         EXPECT_FALSE (parameter->unlockAllRequested.load());
     }
 }
+
+TEST (PresetPopup, EntriesBecomeItemsSubMenusAndSeparators)
+{
+    using Entry = corvane::PresetMenuEntry;
+    Entry folder { Entry::Kind::subMenu, "Factory", 0, false, { Entry { Entry::Kind::item, "Crunch", 2, true, {} } } };
+    const corvane::PresetMenuEntries entries { Entry { Entry::Kind::item, "00 - INIT", 1, false, {} }, folder,
+                                               Entry { Entry::Kind::separator, {}, 0, false, {} },
+                                               Entry { Entry::Kind::item, corvane::openPresetsFolderText,
+                                                       corvane::openPresetsFolderItemId, false, {} } };
+
+    const auto menu = corvane::makePresetPopup (entries);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().itemID, 1);
+    ASSERT_TRUE (it.next());
+    ASSERT_NE (it.getItem().subMenu, nullptr);
+    EXPECT_EQ (it.getItem().text, "Factory");
+    juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu);
+    ASSERT_TRUE (sub.next());
+    EXPECT_EQ (sub.getItem().itemID, 2);
+    EXPECT_TRUE (sub.getItem().isTicked);
+    ASSERT_TRUE (it.next());
+    EXPECT_TRUE (it.getItem().isSeparator);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().itemID, corvane::openPresetsFolderItemId);
+    EXPECT_FALSE (it.next());
+}

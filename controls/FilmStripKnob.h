@@ -58,6 +58,8 @@ public:
     KnobPopupEditorComponent* getValueEditor() const { return valueEditor.get(); }
     QV_ControlContextualMenu& getContextMenu() const { return *contextMenu; }
     QV_FloatParameterBase* getParameter() const { return parameter; }
+    int getFrameWidth() const noexcept { return frameWidth; }
+    int getFrameHeight() const noexcept { return frameHeight; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

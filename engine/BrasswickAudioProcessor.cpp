@@ -1,5 +1,6 @@
 #include "engine/BrasswickAudioProcessor.h"
 
+#include "editor/BrasswickAudioProcessorEditor.h"
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
 #include "services/DefaultPreset.h"
@@ -122,7 +123,7 @@ bool BrasswickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrasswickAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -33,6 +35,67 @@ struct EditorBenchFolder
     std::unique_ptr<BrasswickAudioProcessor> processor;
 };
 
+// Resident memory of the process in bytes.
+double residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+// Adds up the area that reaches the top of the editor's component tree through repaint().
+struct RepaintArea : juce::CachedComponentImage
+{
+    explicit RepaintArea (juce::Component& c) : owner (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        pixels += (double) area.getWidth() * (double) area.getHeight();
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& owner;
+    double pixels = 0.0;
+};
+
+// Registered first, so it runs before any other editor of this process has decoded the art.
+void BM_EditorFirstInProcess (benchmark::State& state)
+{
+    EditorBenchFolder bench;
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench.processor);
+        benchmark::DoNotOptimize (editor.get());
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorFirstInProcess)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// A second window while the first stays open; the counter is the memory it adds.
+void BM_EditorSecond (benchmark::State& state)
+{
+    EditorBenchFolder bench;
+    BrasswickAudioProcessorEditor first (*bench.processor);
+    const auto before = residentBytes();
+    double added = 0.0;
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench.processor);
+        benchmark::DoNotOptimize (editor.get());
+        state.PauseTiming();
+        added = residentBytes() - before;
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["addedMB"] = added / (1024.0 * 1024.0);
+}
+BENCHMARK (BM_EditorSecond)->Unit (benchmark::kMillisecond);
+
 void BM_EditorOpenAndClose (benchmark::State& state)
 {
     EditorBenchFolder bench;
@@ -58,8 +121,55 @@ void BM_EditorUpdateTick (benchmark::State& state)
     EditorBenchFolder bench;
     BrasswickAudioProcessorEditor editor (*bench.processor);
 
+    editor.setVisible (true);
+    editor.timerCallback();
+    auto* area = new RepaintArea (editor);
+    editor.setCachedComponentImage (area);
+    area->pixels = 0.0;
+
     for (auto _ : state)
         editor.timerCallback();
+    state.counters["repaintedPixels"] = area->pixels;
 }
 BENCHMARK (BM_EditorUpdateTick)->Unit (benchmark::kMicrosecond);
+
+// Includes the host's setValueNotifyingHost; alternates the drive value so every tick has a change.
+void BM_EditorUpdateTickAfterHostChange (benchmark::State& state)
+{
+    EditorBenchFolder bench;
+    BrasswickAudioProcessorEditor editor (*bench.processor);
+    editor.setVisible (true);
+    editor.timerCallback();
+    auto* area = new RepaintArea (editor);
+    editor.setCachedComponentImage (area);
+    area->pixels = 0.0;
+
+    bool high = false;
+    for (auto _ : state)
+    {
+        high = ! high;
+        bench.processor->distParameter->setValueNotifyingHost (high ? 0.75f : 0.25f);
+        editor.timerCallback();
+    }
+    state.counters["repaintedPixelsPerTick"] = area->pixels / (double) state.iterations();
+    state.counters["editorPixels"] = (double) editor.getWidth() * (double) editor.getHeight();
+}
+BENCHMARK (BM_EditorUpdateTickAfterHostChange)->Unit (benchmark::kMicrosecond);
+
+void BM_EditorFullPaint (benchmark::State& state)
+{
+    EditorBenchFolder bench;
+    BrasswickAudioProcessorEditor editor (*bench.processor);
+    const auto width = (int) state.range (0), height = (int) state.range (1);
+    editor.setSize (width, height);
+    editor.timerCallback();
+    juce::Image image (juce::Image::ARGB, width, height, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (BM_EditorFullPaint)->Args ({ 700, 540 })->Args ({ 1050, 810 })->Unit (benchmark::kMillisecond);
 } // namespace

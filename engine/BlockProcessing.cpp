@@ -1,5 +1,6 @@
 #include "engine/BrasswickAudioProcessor.h"
 #include "engine/dsp/Exp10.h"
+#include "engine/dsp/FiniteSamples.h"
 
 #include <cmath>
 
@@ -40,10 +41,12 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     {
         // Everything a circuit switch or an HQ switch needs, built here and never on the audio
         // thread.
-        if (baseRateTables.getRate() != sampleRate)
-            baseRateTables = tallowfen::CircuitTableBank (sampleRate);
-        if (hqRateTables.getRate() != sampleRate * oversamplingFactor)
-            hqRateTables = tallowfen::CircuitTableBank (sampleRate * oversamplingFactor);
+        if (baseRateTables == nullptr || baseRateTables->getRate() != sampleRate)
+        {
+            const auto banks = tallowfen::CircuitTableCache::acquire ({ sampleRate, sampleRate * oversamplingFactor });
+            baseRateTables = banks[0];
+            hqRateTables = banks[1];
+        }
         for (auto& line : dryDelay)
             line.allocate (sampleRate * oversamplingFactor);
     }
@@ -67,7 +70,12 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // Hosts read the latency after prepareToPlay, before the first block.
-    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
+    latencyReporter.reportNow (wetLatencySamples());
+}
+
+int BrasswickAudioProcessor::wetLatencySamples() const noexcept
+{
+    return hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0;
 }
 
 void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
@@ -86,7 +94,7 @@ void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
 void BrasswickAudioProcessor::prepareDsp (double circuitRate)
 {
     const double baseRate = hqActive ? dspSampleRate : circuitRate;
-    const auto& tables = hqActive ? hqRateTables : baseRateTables;
+    const auto& tables = hqActive ? *hqRateTables : *baseRateTables;
     jassert (tables.getRate() == circuitRate);
 
     for (size_t ch = 0; ch < 2; ++ch)
@@ -169,6 +177,12 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (preparedBlockSize == 0 || buffer.getNumChannels() == 0)
         return;
 
+    // Infinity or NaN from the host would stay in every recursion it reaches: the DSP, the dry
+    // path included, sees only numbers.
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), 2); ++ch)
+            tallowfen::replaceNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
+
     updateParameters();
 
     // A host may send more than it promised: the buffers are never run past their size.
@@ -210,12 +224,48 @@ void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     if (gateEnabled)
         applyGate (channels, numProcessed, numSamples);
+
+    // Numbers can still overflow on the way (a host sending 1e38 at full input gain): a channel
+    // that ends the block with anything but numbers in its output or its state starts afresh,
+    // silent for this block.
+    bool anyRestarted = false;
+    for (int ch = 0; ch < numProcessed; ++ch)
+    {
+        if (tallowfen::allFinite (channels[ch], numSamples) && channelStateIsFinite ((size_t) ch))
+            continue;
+
+        clearChannelState ((size_t) ch);
+        juce::FloatVectorOperations::clear (channels[ch], numSamples);
+        if (! stereo)
+            for (int copy = 1; copy < buffer.getNumChannels(); ++copy)
+                buffer.clear (copy, startSample, numSamples);
+        anyRestarted = true;
+    }
+
+    // The oversampler keeps both channels in one object and restarts them together.
+    if (anyRestarted && hqActive)
+        oversampling->reset();
+}
+
+bool BrasswickAudioProcessor::channelStateIsFinite (size_t ch) const noexcept
+{
+    return circuits[ch].hasFiniteState() && outputFilters[ch].hasFiniteState() && noiseGates[ch].hasFiniteState()
+           && std::isfinite (gateKeyFilters[ch].state);
+}
+
+void BrasswickAudioProcessor::clearChannelState (size_t ch) noexcept
+{
+    circuits[ch].clearState();
+    outputFilters[ch].clearState();
+    noiseGates[ch].clearState();
+    gateKeyFilters[ch].state = 0.0f;
+    dryDelay[ch].clear();
 }
 
 void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
 {
     // Flush-to-zero and denormals-are-zero are on for the whole block (processBlock).
-    setLatencySamples (hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0);
+    latencyReporter.note (wetLatencySamples());
 
     auto& outputBlock = context.getOutputBlock();
     auto circuitBlock = hqActive ? oversampling->processSamplesUp (context.getInputBlock()) : outputBlock;
@@ -305,7 +355,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
     // While HQ is on the host compensates the reported latency: the bypassed signal must arrive
     // just as late. The dry rings carry the input history across both transitions.
-    const int latency = getLatencySamples();
+    const int latency = wetLatencySamples();
     if (latency <= 0 || preparedBlockSize == 0)
         return;
 
@@ -317,7 +367,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            line.push (samples[i]);
+            line.push (std::isfinite (samples[i]) ? samples[i] : 0.0f);
             samples[i] = line.past (latency);
         }
     }
@@ -326,4 +376,8 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 void BrasswickAudioProcessor::reset()
 {
     oversampling->reset();
+    for (size_t ch = 0; ch < 2; ++ch)
+        clearChannelState (ch);
+    powerSmoother.state = 0.0f;
+    mixSmoother.state = 0.0f;
 }

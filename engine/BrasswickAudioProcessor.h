@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/LatencyReporter.h"
 #include "engine/ParameterTable.h"
 #include "engine/PresetDocument.h"
 #include "engine/ProcessorEnvironment.h"
@@ -14,7 +15,7 @@
 #include "services/QV_NewsfeedProcessor.h"
 #include "engine/dsp/CircuitBlockPath.h"
 #include "engine/dsp/CircuitModel.h"
-#include "engine/dsp/CircuitTableBank.h"
+#include "engine/dsp/CircuitTableCache.h"
 #include "engine/dsp/DryDelayLine.h"
 #include "engine/dsp/NoiseGate.h"
 #include "engine/dsp/OnePole.h"
@@ -39,6 +40,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // Clears every filter, smoother, gate, ring and the oversampler: the next block starts from
+    // silence, as after the first prepare.
     void reset() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -53,7 +56,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program carries the product's name: hosts list it, and a name such as "Default"
+    // would promise a reset that choosing it does not do.
+    const juce::String getProgramName (int) override { return getName(); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -70,6 +75,13 @@ public:
 
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& newName);
+
+    // The clipper tables the circuits read at the base rate or at 4x; nullptr before the first
+    // prepareToPlay. Instances prepared at one rate share them.
+    const tallowfen::CircuitTableBank* getCircuitTables (bool hqRate) const noexcept
+    {
+        return (hqRate ? hqRateTables : baseRateTables).get();
+    }
 
     // Name of the circuit that the audio thread applied last (empty before the first one).
     juce::String getCircuitName() const;
@@ -139,6 +151,9 @@ private:
     void processCircuit (juce::dsp::ProcessContextReplacing<float> context);
     void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
     void applyGate (float* const* channels, int numChannels, int numSamples);
+    bool channelStateIsFinite (size_t ch) const noexcept;
+    void clearChannelState (size_t ch) noexcept;
+    int wetLatencySamples() const noexcept; // audio thread
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;
@@ -152,16 +167,18 @@ private:
 
     std::atomic<int> circuitNameIndex { -1 };
 
-    // Clipper tables for the base rate and for 4x, built by prepareToPlay when the rate changes,
-    // so that neither a circuit switch nor an HQ switch builds anything on the audio thread.
-    tallowfen::CircuitTableBank baseRateTables;
-    tallowfen::CircuitTableBank hqRateTables;
+    // Clipper tables for the base rate and for 4x, taken from the process's cache by
+    // prepareToPlay when the rate changes, so that neither a circuit switch nor an HQ switch
+    // builds anything on the audio thread.
+    tallowfen::CircuitTableCache::Bank baseRateTables;
+    tallowfen::CircuitTableCache::Bank hqRateTables;
     tallowfen::CircuitBlockPath circuitPath;
     juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
     juce::AudioBuffer<float> mixScratch;  // per channel: the dry history, then the aligned dry
     int preparedBlockSize = 0;
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasswickAudioProcessor)
 };

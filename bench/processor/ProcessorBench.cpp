@@ -307,6 +307,52 @@ void circuitPath (benchmark::State& state)
                                                                                   | benchmark::Counter::kInvert);
 }
 
+// prepareToPlay of a new instance, timed alone (construction and destruction stay outside).
+// args: rate, HQ, second instance. A first instance at a rate no one holds builds the rate's
+// clipper tables (base rate and 4x); a second instance, with the first still alive, takes them
+// from the cache. HQ on switches the circuit to 4x inside the same prepare.
+void prepareToPlay (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const bool hq = state.range (1) != 0;
+    const bool second = state.range (2) != 0;
+    const ScratchFolder folder;
+    const auto environment = folder.environment();
+
+    std::unique_ptr<BrasswickAudioProcessor> first;
+    if (second)
+    {
+        first = std::make_unique<BrasswickAudioProcessor> (environment);
+        first->prepareToPlay (rate, 128);
+    }
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<BrasswickAudioProcessor> (environment);
+        processor->parameter (hqIndex).setValueNotifyingHost (hq ? 1.0f : 0.0f);
+
+        const auto start = std::chrono::steady_clock::now();
+        processor->prepareToPlay (rate, 128);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+
+        if (processor->hqActive != hq)
+            state.SkipWithError ("HQ not applied by the prepare");
+    }
+}
+
+// Both banks of a rate built the way a prepare did before the cache: one table after another.
+void tableBanksOneByOne (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    for (auto _ : state)
+    {
+        const tallowfen::CircuitTableBank base (rate);
+        const tallowfen::CircuitTableBank hq (rate * 4);
+        benchmark::DoNotOptimize (base.getNumTables() + hq.getNumTables());
+    }
+}
+
 // Bytes held by the allocator for one instance: after construction, and after prepareToPlay.
 void instanceMemory (benchmark::State& state)
 {
@@ -360,6 +406,12 @@ BENCHMARK (switchCallback)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (circuitPath)->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })->ArgNames ({ "rate", "block_path" });
+BENCHMARK (prepareToPlay)
+    ->ArgsProduct ({ { 48000 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "rate", "hq", "second" })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (tableBanksOneByOne)->Arg (48000)->ArgName ("rate")->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceMemory)
     ->Args ({ 48000, 128 })
     ->Args ({ 48000, 2048 })

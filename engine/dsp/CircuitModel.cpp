@@ -191,6 +191,37 @@ void CircuitModel::startFade() noexcept
     fadeCounter = 0;
 }
 
+void CircuitModel::clearState() noexcept
+{
+    for (auto* section : { &inputHighPass, &bufferHighPass, &clipFeedbackLowPass, &clipShuntHighPass,
+                           &toneLowPassA, &toneLowPassB, &outputHighPass, &toneSweepLowPass, &toneHighPass,
+                           &clippingAmp.lowPass, &toneAmp.lowPass })
+        section->state = 0.0f;
+
+    clipperA.clearState();
+    clipperB.clearState();
+
+    for (auto* smoother : { &trimSmoother, &levelSmoother, &toneSmoother })
+        smoother->state = 0.0f;
+
+    startFade();
+}
+
+bool CircuitModel::hasFiniteState() const noexcept
+{
+    for (const auto* section : { &inputHighPass, &bufferHighPass, &clipFeedbackLowPass, &clipShuntHighPass,
+                                 &toneLowPassA, &toneLowPassB, &outputHighPass, &toneSweepLowPass, &toneHighPass,
+                                 &clippingAmp.lowPass, &toneAmp.lowPass })
+        if (! std::isfinite (section->state))
+            return false;
+
+    for (const auto* smoother : { &trimSmoother, &levelSmoother, &toneSmoother })
+        if (! std::isfinite (smoother->state))
+            return false;
+
+    return clipperA.hasFiniteState() && clipperB.hasFiniteState();
+}
+
 float CircuitModel::processSample (float in, float inputGain, float outputGain) noexcept
 {
     float x = in * inputGain;

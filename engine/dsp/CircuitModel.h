@@ -44,6 +44,13 @@ struct CircuitModel
     // One sample at rate R; inputGain and outputGain are linear.
     float processSample (float in, float inputGain, float outputGain) noexcept;
 
+    // Clears every filter and clipper state and restarts the smoothers and the fade as a
+    // prepare does; rate, variant, knobs and tables stay.
+    void clearState() noexcept;
+
+    // Whether every filter, clipper and smoother state is a number.
+    bool hasFiniteState() const noexcept;
+
     static constexpr const std::array<const char*, numCircuits>& circuitNames = tallowfen::circuitNames;
 
     double rate = 44100.0;

@@ -22,6 +22,12 @@ public:
     CircuitTableBank() = default; // empty: prepare no model with it
     explicit CircuitTableBank (double circuitRate);
 
+    // A bank at each of `rates`: the very tables the constructor builds one after the other,
+    // with each distinct diode model solved once (tables share them: a symmetric clipper uses
+    // one model for both halves, and a model serves every table that uses its set) and the
+    // models spread over up to `maxThreads` threads, this one among them.
+    static std::vector<CircuitTableBank> buildTogether (const std::vector<double>& rates, int maxThreads);
+
     bool isEmpty() const noexcept { return tables.empty(); }
     double getRate() const noexcept { return rate; }
 
@@ -38,6 +44,16 @@ public:
 
 private:
     static constexpr int noTable = -1;
+
+    struct Recipe
+    {
+        DiodeParams positive;
+        DiodeParams negative;
+    };
+
+    // Sets the rate and the table indices and makes room for the tables; returns what each
+    // table is built from.
+    std::vector<Recipe> plan (double circuitRate);
 
     double rate = 0.0;
     std::vector<ClipperTable> tables;

@@ -48,7 +48,11 @@ ClipperTable buildClipperTable (const DiodeParams& positive, const DiodeParams& 
     negativeModel.setRate (rate);
     positiveModel.load (positive);
     negativeModel.load (negative);
+    return buildClipperTable (positiveModel, negativeModel);
+}
 
+ClipperTable buildClipperTable (const DiodeModel& positiveModel, const DiodeModel& negativeModel)
+{
     const auto size = static_cast<int> ((std::abs (inputMinVolts) + 1.0 + inputMaxVolts) / gridStepVolts);
     const float low = static_cast<float> (inputMinVolts);
     const float step = (static_cast<float> (inputMaxVolts) - low) / static_cast<float> (size);

@@ -3,6 +3,7 @@
 #include "engine/dsp/DiodeParams.h"
 #include "engine/dsp/OnePole.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tallowfen
@@ -15,8 +16,14 @@ struct ClipperTable
     std::vector<float> values;
 };
 
+class DiodeModel;
+
 // Builds the positive-half and negative-half model tables at `rate` and joins them. Allocates.
 ClipperTable buildClipperTable (const DiodeParams& positive, const DiodeParams& negative, double rate);
+
+// Joins the tables of two loaded models (the same model may serve both halves): what the call
+// above gives for their sets at their rate.
+ClipperTable buildClipperTable (const DiodeModel& positive, const DiodeModel& negative);
 
 // Static waveshaper read from a ClipperTable, followed by a 5 Hz DC blocker. The audio thread
 // owns it; the table it points to must outlive its use.
@@ -32,6 +39,9 @@ public:
 
     // Clamped table lookup with linear interpolation, then the DC blocker.
     float process (float x) noexcept;
+
+    void clearState() noexcept { dcBlocker.state = 0.0f; }
+    bool hasFiniteState() const noexcept { return std::isfinite (dcBlocker.state); }
 
     double getRate() const noexcept { return rate; }
     const ClipperTable* getTable() const noexcept { return table; }

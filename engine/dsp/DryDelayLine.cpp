@@ -27,6 +27,11 @@ void DryDelayLine::prepare (double circuitRate) noexcept
     writeIndex = 0;
 }
 
+void DryDelayLine::clear() noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+}
+
 void DryDelayLine::pushBlock (const float* x, int count) noexcept
 {
     while (count > 0)

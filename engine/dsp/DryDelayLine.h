@@ -19,6 +19,9 @@ struct DryDelayLine
     // capacity = 10 ms at circuitRate (at most what allocate() made room for), ring cleared.
     void prepare (double circuitRate) noexcept;
 
+    // Zeros the ring; capacity and write position stay.
+    void clear() noexcept;
+
     void push (float x) noexcept
     {
         ring[static_cast<size_t> (writeIndex)] = x;

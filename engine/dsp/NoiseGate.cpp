@@ -145,6 +145,29 @@ float NoiseGate::processSample (float key, float signal) noexcept
     return stepGate (*this, key, signal, [this] { return attackCoeff; });
 }
 
+void NoiseGate::clearState() noexcept
+{
+    const NoiseGate fresh;
+    attackCoeff = fresh.attackCoeff;
+    releaseCoeff = fresh.releaseCoeff;
+    closingCount = fresh.closingCount;
+    openingCount = fresh.openingCount;
+    envelope = fresh.envelope;
+    target = fresh.target;
+    previousGain = fresh.previousGain;
+    gain = fresh.gain;
+    peakSquare = fresh.peakSquare;
+    meanSquare = fresh.meanSquare;
+}
+
+bool NoiseGate::hasFiniteState() const noexcept
+{
+    for (const float value : { attackCoeff, releaseCoeff, envelope, target, previousGain, gain, peakSquare, meanSquare })
+        if (! std::isfinite (value))
+            return false;
+    return true;
+}
+
 float noiseGateThreshold (float normalisedValue) noexcept
 {
     const float p = std::pow (3.4489798545837402f, normalisedValue);

@@ -34,6 +34,12 @@ struct NoiseGate
 
     // Returns signal x gain after updating the gate from one key sample.
     float processSample (float key, float signal) noexcept;
+
+    // Envelope, counters, gains, coefficients and crest statistics back to their values after
+    // construction (the gate closed); rate, threshold and timing settings stay.
+    void clearState() noexcept;
+
+    bool hasFiniteState() const noexcept;
 };
 
 // The gate pass over a block: signal[i] = gate.processSample (keyFilter.processHighPass (dry[i]),

@@ -3,6 +3,7 @@
 #include "engine/dsp/FlushToZero.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tallowfen
 {
@@ -39,6 +40,28 @@ void OutputFilterBank::prepare (double circuitRate) noexcept
 
     for (size_t i = 0; i < sections.size(); ++i)
         svfSetCoefficients (cutoff, butterworthQs[i], sections[i]);
+}
+
+void OutputFilterBank::clearState() noexcept
+{
+    for (auto& section : sections)
+    {
+        section.ic1eq = 0.0;
+        section.ic2eq = 0.0;
+        section.lastBand = 0.0;
+        section.lastLow = 0.0;
+    }
+    dcBlocker.state = 0.0f;
+}
+
+bool OutputFilterBank::hasFiniteState() const noexcept
+{
+    for (const auto& section : sections)
+        if (! (std::isfinite (section.ic1eq) && std::isfinite (section.ic2eq)
+               && std::isfinite (section.lastBand) && std::isfinite (section.lastLow)))
+            return false;
+
+    return std::isfinite (dcBlocker.state);
 }
 
 float OutputFilterBank::process (float x) noexcept

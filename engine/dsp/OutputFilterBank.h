@@ -20,6 +20,11 @@ struct OutputFilterBank
     void prepare (double circuitRate) noexcept;
 
     float process (float x) noexcept;
+
+    // Clears the low-pass and DC blocker states; coefficients stay.
+    void clearState() noexcept;
+
+    bool hasFiniteState() const noexcept;
 };
 
 } // namespace tallowfen

@@ -3,7 +3,27 @@
 #include "support/TestEnvironment.h"
 #include "tools/signal/TestPhrase.h"
 
+#include <functional>
 #include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// Runs the message loop on this (the message) thread until `done` or `timeoutMs` has passed.
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
 
 // A prepared processor fed block by block, as a host feeds it.
 struct AudioRig

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace
 {
@@ -57,7 +61,8 @@ TEST (BlockProcessing, ReportedLatencyAndDryAlignment)
             switchHq (rig, hq);
 
             const float latency = hq ? rig.p->oversampling->getLatencyInSamples() : 0.0f;
-            EXPECT_EQ (rig.p->getLatencySamples(), juce::roundToInt (latency));
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.p->getLatencySamples() == juce::roundToInt (latency); }))
+                << rig.p->getLatencySamples();
             if (hq)
             {
                 EXPECT_GT (latency - std::floor (latency), 0.0f) << "the fractional part is what this test is about";
@@ -96,8 +101,8 @@ TEST (BlockProcessing, BypassKeepsTheReportedLatency)
     {
         AudioRig rig (48000.0, 128);
         switchHq (rig, hq);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return (rig.p->getLatencySamples() > 0) == hq; }));
         const int latency = rig.p->getLatencySamples();
-        EXPECT_EQ (latency > 0, hq);
 
         const int at = 200;
         const auto out = rig.run (impulse (2, 600, at), true);
@@ -105,6 +110,78 @@ TEST (BlockProcessing, BypassKeepsTheReportedLatency)
             for (int i = 0; i < 600; ++i)
                 EXPECT_EQ (channel[(size_t) i], i == at + latency ? 1.0f : 0.0f) << i;
     }
+}
+
+TEST (BlockProcessing, LatencyChangeReachesTheHostFromTheMessageThread)
+{
+    struct HostSide : juce::AudioProcessorListener
+    {
+        struct Report
+        {
+            bool fromMessageThread;
+            int latency;
+        };
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+            const std::lock_guard<std::mutex> lock (mutex);
+            reports.push_back ({ juce::MessageManager::getInstance()->isThisTheMessageThread(), processor->getLatencySamples() });
+        }
+
+        std::vector<Report> taken()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return std::exchange (reports, {});
+        }
+
+        std::mutex mutex;
+        std::vector<Report> reports;
+    };
+
+    AudioRig rig (48000.0, 128);
+    HostSide host;
+    rig.p->addListener (&host);
+    const int hqLatency = juce::roundToInt (rig.p->oversampling->getLatencyInSamples());
+    ASSERT_GT (hqLatency, 0);
+
+    for (const bool hq : { true, false })
+    {
+        SCOPED_TRACE (hq ? "HQ on" : "HQ off");
+        rig.set (hqIndex, hq ? 1.0f : 0.0f);
+
+        // The audio thread applies the switch and keeps going while the message thread runs.
+        std::atomic<bool> switched { false }, stop { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                buffer.clear();
+                rig.p->processBlock (buffer, midi);
+                switched = true;
+            }
+        });
+        while (! switched)
+            std::this_thread::yield();
+        EXPECT_TRUE (host.taken().empty()) << "reported from the audio thread";
+
+        const int expected = hq ? hqLatency : 0;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.p->getLatencySamples() == expected; }));
+        stop = true;
+        audio.join();
+
+        const auto reports = host.taken();
+        ASSERT_EQ (reports.size(), 1u);
+        EXPECT_TRUE (reports[0].fromMessageThread);
+        EXPECT_EQ (reports[0].latency, expected);
+    }
+
+    rig.p->removeListener (&host);
 }
 
 TEST (BlockProcessing, CircuitSwitchFadesTheNewCircuitIn)

@@ -32,5 +32,11 @@ TEST (Lv2Bundle, UriNameAndPorts)
     EXPECT_EQ (countOf ("Symbol:      audio_in_"), 2);
     EXPECT_EQ (countOf ("Symbol:      audio_out_"), 2);
     EXPECT_EQ (countOf ("lv2core#AudioPort"), 4);
+
+    // The one program is listed as a preset with a label.
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.contains ("a pset:Preset")) << manifest;
+    EXPECT_TRUE (manifest.contains ("rdfs:label \"Tallowfen\"")) << manifest;
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\"")) << manifest;
 #endif
 }

@@ -33,7 +33,7 @@ TEST (Processor, Identity)
     EXPECT_EQ (p->getCurrentProgram(), 0);
     p->setCurrentProgram (5);
     EXPECT_EQ (p->getCurrentProgram(), 0);
-    EXPECT_TRUE (p->getProgramName (0).isEmpty());
+    EXPECT_EQ (p->getProgramName (0), "Tallowfen"); // hosts and validators list the program by name
 
     EXPECT_EQ (p->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p->getBus (false, 0)->getName(), "Output");
@@ -178,4 +178,28 @@ TEST (Processor, ParametersAndStateFromAnotherThreadWhileProcessing)
     running = false;
     audio.join();
     SUCCEED();
+}
+
+TEST (Processor, InstancesAtOneRateShareTheirClipperTables)
+{
+    IsolatedProcessor first, second, third;
+    EXPECT_EQ (first->getCircuitTables (false), nullptr);
+
+    first->prepareToPlay (48000.0, 128);
+    second->prepareToPlay (48000.0, 512);
+    third->prepareToPlay (44100.0, 128);
+
+    for (const bool hq : { false, true })
+    {
+        SCOPED_TRACE (hq ? "4x" : "base rate");
+        ASSERT_NE (first->getCircuitTables (hq), nullptr);
+        EXPECT_EQ (first->getCircuitTables (hq), second->getCircuitTables (hq));
+        EXPECT_NE (first->getCircuitTables (hq), third->getCircuitTables (hq));
+        EXPECT_EQ (third->getCircuitTables (hq)->getRate(), 44100.0 * (hq ? 4 : 1));
+    }
+
+    // A new rate moves an instance to the banks of that rate.
+    second->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (second->getCircuitTables (false), third->getCircuitTables (false));
+    EXPECT_EQ (second->getCircuitTables (true), third->getCircuitTables (true));
 }

@@ -38,7 +38,7 @@ BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& en
     }
 
     currentPresetIndex = 0.0f;
-    newsfeedEnabled = newsfeedProcessor.startUnlessDisabled (*settings, environment);
+    newsfeedEnabled = newsfeedProcessor.startUnlessDisabled (*settings, environment.news, environment.newsEnabled);
     constructing = false;
 }
 

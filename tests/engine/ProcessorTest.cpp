@@ -2,8 +2,14 @@
 
 #include <thread>
 
-#include "support/TestEnvironment.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/TestEnvironment.h"
+
+TEST (Processor, IntroducesItselfToTheNewsServiceByNameAndVersion)
+{
+    EXPECT_EQ (ProcessorEnvironment::fromBuild().news.userAgent, "Tallowfen/1.2.1");
+    EXPECT_EQ (isolatedEnvironment (juce::File()).news.userAgent, "Tallowfen/1.2.1");
+}
 
 TEST (Processor, Identity)
 {

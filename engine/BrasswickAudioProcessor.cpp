@@ -62,7 +62,7 @@ void BrasswickAudioProcessor::createParameters()
         const auto& spec = parameterTable[i];
         auto* p = new QV_NewFloatParameter (*this, spec.id, spec.name,
                                             juce::NormalisableRange<float> (spec.minimum, spec.maximum),
-                                            spec.unit, spec.defaultValue);
+                                            spec.unit, spec.defaultValue, spec.isSwitch);
         addParameter (p);
         p->randomisable = spec.randomisable;
         parameterObjects[i] = p;

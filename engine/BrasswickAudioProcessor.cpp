@@ -2,6 +2,7 @@
 
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
+#include "engine/dsp/FlushToZero.h"
 #include "services/DefaultPreset.h"
 
 BrasswickAudioProcessor::BrasswickAudioProcessor()
@@ -272,7 +273,7 @@ void BrasswickAudioProcessor::takeOverParameters()
 
 void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const tallowfen::ScopedFlushToZero flushToZero;
 
     if (! audioPath.takeInput (buffer, getTotalNumInputChannels()))
         return;

@@ -17,14 +17,14 @@ namespace
 {
 using namespace lanes;
 
-// The constants of the chain, as CircuitModel spells them.
-constexpr float preClipMix = 0.63f;
-constexpr float clippedMix = 0.43f;
-constexpr float toneFloor = 0.25f;
-constexpr float outputMakeUp = 1.122018f;
-constexpr float clipperInputMin = -5.0f;
-constexpr float clipperInputMax = 5.0f;
-constexpr double svfFlushOffset = 0.10000000149011612;
+// The constants of the chain, from the stages that define them.
+constexpr float preClipMix = CircuitModel::preClipMix;
+constexpr float clippedMix = CircuitModel::clippedMix;
+constexpr float toneFloor = CircuitModel::toneFloor;
+constexpr float outputMakeUp = CircuitModel::outputMakeUp;
+constexpr float clipperInputMin = static_cast<float> (inputMinVolts);
+constexpr float clipperInputMax = static_cast<float> (inputMaxVolts);
+constexpr double svfFlushOffset = SvfFilter::flushOffset;
 
 // A OnePoleSection per lane.
 struct Sections

@@ -3,13 +3,8 @@
 #include "editor/BrasswickAudioProcessorEditor.h"
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
+#include "engine/dsp/FlushToZero.h"
 #include "services/DefaultPreset.h"
-
-namespace
-{
-// The framework's half-band IIR stages, twice: 4x.
-constexpr int oversamplingStages = 2;
-} // namespace
 
 BrasswickAudioProcessor::BrasswickAudioProcessor()
     : BrasswickAudioProcessor (ProcessorEnvironment::fromBuild())
@@ -26,11 +21,6 @@ BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& en
     settings = std::make_unique<PluginSettings>();
     if (environment.baseFolder != juce::File())
         settings->baseFolder = environment.baseFolder.getFullPathName();
-
-    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (2);
-    for (int stage = 0; stage < oversamplingStages; ++stage)
-        oversampling->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                            0.05f, -90.0f, 0.05f, -90.0f);
 
     createParameters();
 
@@ -50,7 +40,7 @@ BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& en
     }
 
     currentPresetIndex = 0.0f;
-    newsfeedEnabled = newsfeedProcessor.startUnlessDisabled (*settings, environment);
+    newsfeedEnabled = newsfeedProcessor.startUnlessDisabled (*settings, environment.news, environment.newsEnabled);
     constructing = false;
 }
 
@@ -74,7 +64,7 @@ void BrasswickAudioProcessor::createParameters()
         const auto& spec = parameterTable[i];
         auto* p = new QV_NewFloatParameter (*this, spec.id, spec.name,
                                             juce::NormalisableRange<float> (spec.minimum, spec.maximum),
-                                            spec.unit, spec.defaultValue);
+                                            spec.unit, spec.defaultValue, spec.isSwitch);
         addParameter (p);
         p->randomisable = spec.randomisable;
         parameterObjects[i] = p;
@@ -208,6 +198,103 @@ void BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
     if (auto xml = PresetDocument::parseFile (file))
         if (xml->getTagName().equalsIgnoreCase (presetDocumentTag))
             readPresetXml (*xml);
+}
+
+//==============================================================================
+// Audio thread (prepareToPlay and reset under the host's callback lock).
+namespace
+{
+constexpr double meterWindowSeconds = 0.1;
+} // namespace
+
+void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const bool first = firstPreparePending.load();
+    const bool restarted = audioPath.prepare (sampleRate, maximumExpectedSamplesPerBlock, first, requestedCircuit.load());
+
+    const auto meterWindow = (int) ((sampleRate * meterWindowSeconds) / audioPath.getPreparedBlockSize());
+    inputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
+    outputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
+
+    if (restarted)
+    {
+        takeOverParameters();
+        audioPath.reset();
+        // A document loaded, or values a host set, before the first prepare are kept; a fresh
+        // instance returns to its defaults.
+        resetParametersTo (! first || stateLoaded.load() || valuesSetBeforePrepare.load());
+        firstPreparePending.store (false);
+    }
+
+    // Hosts read the latency after prepareToPlay, before the first block.
+    latencyReporter.reportNow (audioPath.wetLatencySamples());
+}
+
+void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
+{
+    std::array<float, numParameters> values {};
+    for (size_t i = 0; i < parameterObjects.size(); ++i)
+        values[i] = keepCurrentValues ? parameterObjects[i]->getValue() : parameterObjects[i]->getDefaultValue();
+
+    for (size_t i = 0; i < parameterObjects.size(); ++i)
+    {
+        parameterObjects[i]->setValue (values[i]);
+        parameterObjects[i]->sendValueChangedMessageToListeners (values[i]);
+    }
+}
+
+void BrasswickAudioProcessor::takeOverParameters()
+{
+    audioPath.setPowerTarget (powerTarget.load (std::memory_order_relaxed));
+    audioPath.setHq (parameterObjects[hqIndex]->getValue() >= 0.5f, requestedCircuit.load());
+
+    if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    AudioPath::Controls controls;
+    controls.toAmp = parameterObjects[toAmpIndex]->getValue() >= 0.5f;
+    controls.circuit = QV_NewFloatParameter::circuitIndexFor (parameterObjects[circuitIndex]->range,
+                                                              parameterObjects[circuitIndex]->getValue());
+    controls.dist = parameterObjects[distIndex]->getValue();
+    controls.tone = parameterObjects[toneIndex]->getValue();
+    controls.level = parameterObjects[levelIndex]->getValue();
+    controls.inputGainDb = parameterObjects[inputGainIndex]->getDenormalisedValue();
+    controls.outputGainDb = parameterObjects[outputGainIndex]->getDenormalisedValue();
+    controls.gate = parameterObjects[gateIndex]->getValue();
+    controls.mix = parameterObjects[mixIndex]->getValue();
+
+    if (audioPath.setControls (controls))
+    {
+        requestedCircuit.store (controls.circuit);
+        const int applied = audioPath.getAppliedCircuit();
+        circuitNameIndex.store (applied >= 0 && applied < tallowfen::numCircuits ? applied : -1);
+        circuitChanged.store (true);
+    }
+}
+
+void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const tallowfen::ScopedFlushToZero flushToZero;
+
+    if (! audioPath.takeInput (buffer, getTotalNumInputChannels()))
+        return;
+
+    takeOverParameters();
+
+    if (audioPath.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputMeterSource))
+        latencyReporter.note (audioPath.wetLatencySamples());
+
+    outputMeterSource.measureBlock (buffer);
+}
+
+void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    audioPath.processBypassed (buffer, getTotalNumInputChannels());
+}
+
+void BrasswickAudioProcessor::reset()
+{
+    audioPath.reset();
 }
 
 //==============================================================================

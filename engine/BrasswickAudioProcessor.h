@@ -4,8 +4,8 @@
 #include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
+#include "engine/AudioPath.h"
 #include "engine/LatencyReporter.h"
 #include "engine/ParameterTable.h"
 #include "engine/PresetDocument.h"
@@ -13,16 +13,9 @@
 #include "engine/QV_FloatParameter.h"
 #include "services/PluginSettings.h"
 #include "services/QV_NewsfeedProcessor.h"
-#include "engine/dsp/CircuitBlockPath.h"
-#include "engine/dsp/CircuitModel.h"
-#include "engine/dsp/CircuitTableCache.h"
-#include "engine/dsp/DryDelayLine.h"
-#include "engine/dsp/NoiseGate.h"
-#include "engine/dsp/OnePole.h"
-#include "engine/dsp/OutputFilterBank.h"
 #include "platform/foleys_LevelMeter.h"
 
-// One plug-in instance: owns the parameters, the DSP state, the meter feeds, the settings record
+// One plug-in instance: owns the parameters, the audio path, the meter feeds, the settings record
 // and the news objects, and turns its state into the preset document and back.
 class BrasswickAudioProcessor : public juce::AudioProcessor
 {
@@ -80,21 +73,22 @@ public:
     // prepareToPlay. Instances prepared at one rate share them.
     const tallowfen::CircuitTableBank* getCircuitTables (bool hqRate) const noexcept
     {
-        return (hqRate ? hqRateTables : baseRateTables).get();
+        return audioPath.getCircuitTables (hqRate);
     }
 
     // Name of the circuit that the audio thread applied last (empty before the first one).
     juce::String getCircuitName() const;
 
     //==============================================================================
-    // Declared first so that it goes last; the news objects, declared last, go first.
-    std::unique_ptr<PluginSettings> settings;
-    float currentPresetIndex = 0.0f;
-    std::atomic<bool> firstPreparePending { true };
-    std::atomic<bool> stateLoaded { false };
-    std::atomic<int> newCurrentWidth { 700 };
-    std::atomic<int> newCurrentHeight { 540 };
+    // What hosts, the editor and services share with the instance. Atomics: any thread. Plain
+    // members: the message thread only. Declared first so that the settings go last; the news
+    // objects, declared last, go first.
+    std::unique_ptr<PluginSettings> settings;                       // message thread
+    float currentPresetIndex = 0.0f;                                // message thread
+    std::atomic<int> newCurrentWidth { 700 };                       // any thread
+    std::atomic<int> newCurrentHeight { 540 };                      // any thread
 
+    // Host parameters (each value an atomic: any thread reads or sets it).
     juce::AudioProcessorParameterWithID* hqParameter = nullptr;
     juce::AudioProcessorParameterWithID* powerParameter = nullptr;
     juce::AudioProcessorParameterWithID* levelParameter = nullptr;
@@ -107,57 +101,37 @@ public:
     juce::AudioProcessorParameterWithID* circuitParameter = nullptr;
     juce::AudioProcessorParameterWithID* toAmpParameter = nullptr;
 
-    std::atomic<int> requestedCircuit { 0 };
-    int currentCircuit = -1; // audio thread only
-    std::atomic<bool> circuitChanged { false };
-    std::atomic<float> powerTarget { 1.0f };
-    std::atomic<bool> parametersChanged { true };
-    std::atomic<bool> savingUserPreset { false };
+    std::atomic<int> requestedCircuit { 0 };      // any thread; the audio thread stores what it applies
+    std::atomic<bool> circuitChanged { false };   // set by the audio thread, cleared by the editor
+    std::atomic<bool> savingUserPreset { false }; // any thread
+    const juce::uint32 constructionTime;          // read-only after construction
 
-    double dspSampleRate = 44100.0;
-    std::atomic<juce::uint32> stateRestoreTime { 0 };
-    const juce::uint32 constructionTime;
-    int loadedVersion[3] { 0, 0, 0 };
-
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
-    bool hqActive = false;
-
-    // Block processing state: audio thread only (and prepareToPlay under the callback lock).
-    float inputGain = 1.0f;  // linear, wet path only
-    float outputGain = 1.0f; // linear, wet path only
-    tallowfen::OnePoleSmoother powerSmoother;
-    tallowfen::OnePoleSmoother mixSmoother;
-    bool gateEnabled = false;
-    juce::AudioBuffer<float> dryBuffer;
-    std::array<tallowfen::DryDelayLine, 2> dryDelay;
-    std::array<tallowfen::CircuitModel, 2> circuits;
-    std::array<tallowfen::OutputFilterBank, 2> outputFilters;
-    std::array<tallowfen::NoiseGate, 2> noiseGates;
-    std::array<tallowfen::OnePoleSection, 2> gateKeyFilters;
+    // Fed by the audio thread, read by the editor's meters.
     foleys::LevelMeterSource inputMeterSource;
     foleys::LevelMeterSource outputMeterSource;
 
-    corvane::QV_NewsfeedProcessor newsfeedProcessor;
-    bool newsfeedEnabled = true;
+    corvane::QV_NewsfeedProcessor newsfeedProcessor; // message thread
+    bool newsfeedEnabled = true;                     // message thread
 
 private:
     friend class QV_NewFloatParameter;
+    friend struct ProcessorTestAccess;
 
     void createParameters();
     void resetParametersTo (bool keepCurrentValues);
-    void prepareDsp (double circuitRate);
-    void updateParameters();
-    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void processCircuit (juce::dsp::ProcessContextReplacing<float> context);
-    void mixDryAndWet (float* const* channels, int numChannels, int numSamples);
-    void applyGate (float* const* channels, int numChannels, int numSamples);
-    bool channelStateIsFinite (size_t ch) const noexcept;
-    void clearChannelState (size_t ch) noexcept;
-    int wetLatencySamples() const noexcept; // audio thread
+    // Hands the parameters' values to the audio path; audio thread (and prepareToPlay).
+    void takeOverParameters();
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;
     std::array<QV_FloatParameterBase*, numParameters> parameterObjects {};
+
+    std::atomic<bool> firstPreparePending { true };
+    std::atomic<bool> stateLoaded { false };
+    std::atomic<float> powerTarget { 1.0f };
+    std::atomic<bool> parametersChanged { true };
+    std::atomic<juce::uint32> stateRestoreTime { 0 };
+    int loadedVersion[3] { 0, 0, 0 }; // message thread
 
     // Set when someone other than the constructor sets a value before the first prepare: such a
     // value is kept there like a loaded document.
@@ -167,15 +141,7 @@ private:
 
     std::atomic<int> circuitNameIndex { -1 };
 
-    // Clipper tables for the base rate and for 4x, taken from the process's cache by
-    // prepareToPlay when the rate changes, so that neither a circuit switch nor an HQ switch
-    // builds anything on the audio thread.
-    tallowfen::CircuitTableCache::Bank baseRateTables;
-    tallowfen::CircuitTableCache::Bank hqRateTables;
-    tallowfen::CircuitBlockPath circuitPath;
-    juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
-    juce::AudioBuffer<float> mixScratch;  // per channel: the dry history, then the aligned dry
-    int preparedBlockSize = 0;
+    AudioPath audioPath; // audio thread (and prepareToPlay under the callback lock)
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;
     LatencyReporter latencyReporter { *this };

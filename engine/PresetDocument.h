@@ -5,11 +5,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ProductVersion.h"
 #include "engine/ParameterTable.h"
 #include "services/UntrustedXml.h"
 
 inline constexpr const char* presetDocumentTag = "Tallowfen_Preset";
-inline constexpr const char* productVersionText = "1.2.1";
 
 // Part `index` (0 major, 1 minor, 2 revision) of the version text; 0 when missing.
 int getVersionPart (int index);

@@ -1,13 +1,12 @@
 #include "engine/ProcessorEnvironment.h"
 
-juce::File ProcessorEnvironment::defaultBaseFolder()
+#include "services/PluginSettings.h"
+
+NewsServiceConfig ProcessorEnvironment::productNewsService()
 {
-   #if JUCE_LINUX || JUCE_BSD
-    // The shared documents folder is /opt here, which a user cannot write.
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-   #else
-    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #endif
+    NewsServiceConfig service;
+    service.userAgent = juce::String (JucePlugin_Name) + "/" + JucePlugin_VersionString;
+    return service;
 }
 
 ProcessorEnvironment ProcessorEnvironment::fromBuild()

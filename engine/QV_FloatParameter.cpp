@@ -7,23 +7,20 @@ QV_FloatParameterBase::QV_FloatParameterBase (const juce::String& parameterID,
                                               const juce::String& parameterName,
                                               const juce::NormalisableRange<float>& parameterRange,
                                               const juce::String& parameterUnit,
-                                              float defaultInUnits)
+                                              float defaultInUnits,
+                                              bool isSwitchParameter)
     : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterID, 1 }, parameterName),
       defaultValue (defaultInUnits),
       name (parameterName),
       unit (parameterUnit),
-      range (parameterRange)
+      range (parameterRange),
+      switchRole (isSwitchParameter)
 {
 }
 
 juce::String QV_FloatParameterBase::getName (int) const
 {
     return name;
-}
-
-bool QV_FloatParameterBase::isSwitch() const
-{
-    return paramID == "HQ" || paramID == "POWER";
 }
 
 int QV_FloatParameterBase::getNumSteps() const
@@ -50,8 +47,10 @@ QV_NewFloatParameter::QV_NewFloatParameter (BrasswickAudioProcessor& ownerToUse,
                                             const juce::String& parameterName,
                                             const juce::NormalisableRange<float>& parameterRange,
                                             const juce::String& parameterUnit,
-                                            float defaultInUnits)
-    : QV_FloatParameterBase (parameterID, parameterName, parameterRange, parameterUnit, defaultInUnits),
+                                            float defaultInUnits,
+                                            bool isSwitchParameter)
+    : QV_FloatParameterBase (parameterID, parameterName, parameterRange, parameterUnit, defaultInUnits,
+                             isSwitchParameter),
       owner (ownerToUse),
       role (parameterID == "POWER" ? Role::power : parameterID == "MODS" ? Role::circuit : Role::plain)
 {

@@ -15,7 +15,8 @@ public:
                            const juce::String& parameterName,
                            const juce::NormalisableRange<float>& parameterRange,
                            const juce::String& parameterUnit,
-                           float defaultInUnits);
+                           float defaultInUnits,
+                           bool isSwitchParameter);
 
     float getValue() const override { return value.load (std::memory_order_relaxed); }
     float getDefaultValue() const override { return range.convertTo0to1 (defaultValue); }
@@ -40,7 +41,11 @@ public:
     bool randomisable = true;
 
 protected:
-    bool isSwitch() const;
+    // Two steps, discrete, texts "On"/"Off".
+    bool isSwitch() const noexcept { return switchRole; }
+
+private:
+    const bool switchRole;
 };
 
 class QV_NewFloatParameter final : public QV_FloatParameterBase
@@ -51,7 +56,8 @@ public:
                           const juce::String& parameterName,
                           const juce::NormalisableRange<float>& parameterRange,
                           const juce::String& parameterUnit,
-                          float defaultInUnits);
+                          float defaultInUnits,
+                          bool isSwitchParameter);
 
     // Stores the value as given (no clamping) and tells the owner; real-time safe.
     void setValue (float newValue) override;

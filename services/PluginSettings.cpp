@@ -3,9 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/ProcessorEnvironment.h"
 #include "services/UntrustedText.h"
 #include "services/UntrustedXml.h"
+
+juce::File defaultBaseFolder()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The shared documents folder is /opt here, which a user cannot write.
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+   #else
+    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+   #endif
+}
 
 namespace
 {
@@ -17,7 +26,7 @@ juce::String makerFolder (const PluginSettings& settings)
 void settleDefaultFolders (PluginSettings& settings)
 {
     if (settings.baseFolder.isEmpty())
-        settings.baseFolder = ProcessorEnvironment::defaultBaseFolder().getFullPathName();
+        settings.baseFolder = defaultBaseFolder().getFullPathName();
 
     const auto maker = makerFolder (settings);
     const juce::String product (SettingsFile::productName);

@@ -13,6 +13,10 @@ inline constexpr int defaultSavedWidth = 960;
 inline constexpr int defaultSavedHeight = 540;
 } // namespace SettingsFile
 
+// Folder that holds the maker's folder when nothing else is given: the shared documents folder
+// (the user's own where the shared one is not writable).
+juce::File defaultBaseFolder();
+
 // One free name/value pair of the settings file's "CUSTOM_SETTINGS" element.
 struct CustomSetting
 {

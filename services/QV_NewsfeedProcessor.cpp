@@ -34,12 +34,13 @@ bool QV_NewsfeedProcessor::start (const juce::File& newsFile, const NewsServiceC
     return true;
 }
 
-bool QV_NewsfeedProcessor::startUnlessDisabled (const PluginSettings& settings, const ProcessorEnvironment& environment)
+bool QV_NewsfeedProcessor::startUnlessDisabled (const PluginSettings& settings, const NewsServiceConfig& service,
+                                                bool serviceEnabled)
 {
-    if (settings.newsfeedDisabled || ! environment.newsEnabled || ! SettingsFile::isAbsoluteFolder (settings.settingsPath))
+    if (settings.newsfeedDisabled || ! serviceEnabled || ! SettingsFile::isAbsoluteFolder (settings.settingsPath))
         return false;
 
-    return start (juce::File (settings.settingsPath + newsFileName), environment.news);
+    return start (juce::File (settings.settingsPath + newsFileName), service);
 }
 
 int QV_NewsfeedProcessor::countUnread (const juce::Array<NewsReadState>& states)

@@ -27,9 +27,9 @@ public:
     bool start (const juce::File& newsFile, const NewsServiceConfig& service);
 
     // The processor's start-up step, after readSettingsFile: starts with the news file in
-    // settingsPath unless the user ticked "Disable Newsfeed" or the environment has news off.
-    // The result is the processor's newsfeedEnabled.
-    bool startUnlessDisabled (const PluginSettings& settings, const ProcessorEnvironment& environment);
+    // settingsPath unless the user ticked "Disable Newsfeed" or `serviceEnabled` is false (the
+    // processor's environment has news off). The result is the processor's newsfeedEnabled.
+    bool startUnlessDisabled (const PluginSettings& settings, const NewsServiceConfig& service, bool serviceEnabled);
 
     void timerCallback() override;
 

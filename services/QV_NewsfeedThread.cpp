@@ -100,7 +100,7 @@ void QV_NewsfeedThread::fetch()
 
     RestRequest request (service.baseUrl);
     request.withHeader ("Content-Type", "application/json");
-    request.withHeader ("User-Agent", juce::String (JucePlugin_Name) + "/" + JucePlugin_VersionString);
+    request.withHeader ("User-Agent", service.userAgent);
     request.withHeader ("Authorization", "Basic " + juce::Base64::toBase64 (service.credential));
 
     auto get = request.withGetEndpoint (service.endpoint);

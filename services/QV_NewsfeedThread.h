@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/ProcessorEnvironment.h"
 #include "services/NewsItem.h"
+#include "services/NewsServiceConfig.h"
 #include "services/RestClient.h"
 
 namespace corvane

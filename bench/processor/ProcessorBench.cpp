@@ -9,6 +9,7 @@
 // virtual machine, timer interrupts land in about one callback in a hundred.
 
 #include "engine/BrasswickAudioProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tools/signal/TestPhrase.h"
 
 #include <benchmark/benchmark.h>
@@ -336,7 +337,7 @@ void prepareToPlay (benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count());
 
-        if (processor->hqActive != hq)
+        if (ProcessorTestAccess::audioPath (*processor).hqActive != hq)
             state.SkipWithError ("HQ not applied by the prepare");
     }
 }

@@ -23,10 +23,6 @@ namespace
     constexpr double feedbackLowPassMinHz = 20.0;
     constexpr double feedbackLowPassMaxHz = 19000.0;
 
-    constexpr float preClipMix = 0.63f;
-    constexpr float clippedMix = 0.43f;
-    constexpr float toneFloor = 0.25f;
-    constexpr float outputMakeUp = 1.122018f;    // about +1 dB
 
     double cornerHz (double capacitance, double resistance) noexcept
     {

@@ -17,6 +17,13 @@ namespace tallowfen
 // subnormals. State is kept in plain fields so that a block path can run the same chain.
 struct CircuitModel
 {
+    // How much of the signal before the clipper joins the clipped one, the tone control's
+    // floor, and the output's make-up gain (about +1 dB).
+    static constexpr float preClipMix = 0.63f;
+    static constexpr float clippedMix = 0.43f;
+    static constexpr float toneFloor = 0.25f;
+    static constexpr float outputMakeUp = 1.122018f;
+
     CircuitModel() = default;
     CircuitModel (const CircuitModel&) = delete;
     CircuitModel& operator= (const CircuitModel&) = delete;

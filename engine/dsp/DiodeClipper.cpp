@@ -10,8 +10,6 @@ namespace tallowfen
 
 namespace
 {
-    constexpr double inputMinVolts = -5.0;
-    constexpr double inputMaxVolts = 5.0;
     constexpr double gridStepVolts = 0.01;
     constexpr double dcBlockerHz = 5.0;
 

@@ -9,6 +9,10 @@
 namespace tallowfen
 {
 
+// The clipper's input range, in volts; inputs beyond it read the table's ends.
+inline constexpr double inputMinVolts = -5.0;
+inline constexpr double inputMaxVolts = 5.0;
+
 // Combined transfer curve of one clipper over inputs -5..+5 V (1100 entries). Immutable once
 // built; built off the audio thread.
 struct ClipperTable

@@ -31,7 +31,6 @@ public:
     const std::vector<float>& getTable() const noexcept { return table; }
     double getInputMin() const noexcept { return inputMin; }
     double getInputMax() const noexcept { return inputMax; }
-    double getPrewarpedGain() const noexcept { return g; }
     double getGp() const noexcept { return Gp; }
     DiodeParams getParams() const noexcept { return { Is, n, Vt, R }; }
 

@@ -45,12 +45,6 @@ struct DryDelayLine
         return ring[static_cast<size_t> (index)];
     }
 
-    // Linear read between `wholeSamples` and one sample further back, `fraction` of the way.
-    float delayed (int wholeSamples, float fraction) const noexcept
-    {
-        return (1.0f - fraction) * past (wholeSamples) + fraction * past (wholeSamples + 1);
-    }
-
     int capacity = 1;
     int writeIndex = 0;
     std::vector<float> ring = std::vector<float> (1, 0.0f);

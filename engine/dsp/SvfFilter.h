@@ -46,10 +46,10 @@ struct SvfFilter
         return low * m2 + (x * m0 + band * m1);
     }
 
-private:
     // Adding and removing this offset rounds away anything below half its ulp (about 7e-18).
     static constexpr double flushOffset = 0.10000000149011612;
 
+private:
     static double flushTiny (double x) noexcept { return (x + flushOffset) - flushOffset; }
 };
 

@@ -399,7 +399,7 @@ TEST (CircuitModel, ToAmpLeavesOutTheTrimAndHoldsItsSmoother)
 
 TEST (CircuitModel, LevelZeroFallsSilent)
 {
-    const test::ScopedFlushDenormals flush;
+    const ScopedFlushToZero flush;
     constexpr double rate = 44100.0;
     const auto model = preparedModel (rate, 0);
     model->setKnobs (0.5f, 0.5f, 1.0f);

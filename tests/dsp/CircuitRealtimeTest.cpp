@@ -71,7 +71,7 @@ TEST (CircuitRealtime, PrepareSwitchKnobsAndSamplesDoNotAllocate)
 // bounded, audible output without subnormals, and silence afterwards decays to silence.
 TEST (CircuitRealtime, EveryVariantAtEveryRateStaysClean)
 {
-    const test::ScopedFlushDenormals flush;
+    const ScopedFlushToZero flush;
 
     // The Tone Amp's 7.65 V rail, its low-pass overshoot (x1.5 at most), LEVEL 1 (x0.5), the
     // output high-pass (x2), make-up and the largest trim (x1.12 each) keep |y| below 14.5.

@@ -1,41 +1,15 @@
 #pragma once
 
 #include "engine/dsp/CircuitTableBank.h"
+#include "engine/dsp/FlushToZero.h"
 
 #include <cmath>
 #include <map>
 #include <memory>
 
-#if defined(__SSE__) || defined(_M_X64)
-    #include <xmmintrin.h>
-#endif
 
 namespace tallowfen::test
 {
-
-// Flush-to-zero and denormals-are-zero for a scope, as the processor's circuit pass has them.
-class ScopedFlushDenormals
-{
-public:
-#if defined(__SSE__) || defined(_M_X64)
-    ScopedFlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-
-private:
-    unsigned int saved;
-#elif defined(__aarch64__)
-    ScopedFlushDenormals() noexcept
-    {
-        asm volatile ("mrs %0, fpcr" : "=r"(saved));
-        const unsigned long flushed = saved | (1ul << 24);
-        asm volatile ("msr fpcr, %0" : : "r"(flushed));
-    }
-    ~ScopedFlushDenormals() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
-
-private:
-    unsigned long saved;
-#endif
-};
 
 // Clipper tables per circuit rate, built once per test run.
 inline const CircuitTableBank& tableBankAt (double rate)

@@ -172,7 +172,7 @@ TEST (NoiseGate, SilenceOrFaintNoiseAfterLoudSignalEndsAtExactZero)
         for (const float tail : { 0.0f, 1.0e-6f })
         {
             SCOPED_TRACE (testing::Message() << "tail " << tail << (flushMode ? ", flush-to-zero mode" : ""));
-            std::optional<ScopedFlushToZeroMode> mode;
+            std::optional<tallowfen::ScopedFlushToZero> mode;
             if (flushMode)
                 mode.emplace();
 

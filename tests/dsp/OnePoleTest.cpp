@@ -79,7 +79,7 @@ TEST (OnePoleSection, CutoffFloorOnlyWhereAsked)
 // while the outputs are exactly zero.
 TEST (OnePoleSection, DecayAfterLoudSignalEndsAtZeroInTheProcessorMode)
 {
-    const ScopedFlushToZeroMode mode;
+    const tallowfen::ScopedFlushToZero mode;
 
     for (const double rate : { 44100.0, 176400.0 })
     {

@@ -135,7 +135,7 @@ TEST (OutputFilterBank, SilenceAfterLoudSignalDecaysBelow1e16WithoutDenormals)
         for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 176400.0, 192000.0 })
         {
             SCOPED_TRACE (testing::Message() << "rate " << rate << (flushMode ? ", flush-to-zero mode" : ""));
-            std::optional<ScopedFlushToZeroMode> mode;
+            std::optional<tallowfen::ScopedFlushToZero> mode;
             if (flushMode)
                 mode.emplace();
 

@@ -2,6 +2,8 @@
 
 // Measurement helpers for the filter and gate tests: sine responses, corner search, clean output.
 
+#include "engine/dsp/FlushToZero.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -68,31 +70,6 @@ double findCrossing (GainAt&& gainAt, double lowHz, double highHz, double target
 inline bool isClean (float x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
 inline bool isClean (double x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
 
-// The floating-point mode the processor sets for its block: flush-to-zero and denormals-are-zero.
-class ScopedFlushToZeroMode
-{
-public:
-#if defined(__SSE__) || defined(_M_X64)
-    ScopedFlushToZeroMode() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushToZeroMode() { _mm_setcsr (saved); }
-
-private:
-    unsigned int saved;
-#elif defined(__aarch64__)
-    ScopedFlushToZeroMode()
-    {
-        asm volatile ("mrs %0, fpcr" : "=r"(saved));
-        asm volatile ("msr fpcr, %0" : : "r"(saved | (uint64_t { 1 } << 24)));
-    }
-    ~ScopedFlushToZeroMode() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
-
-private:
-    uint64_t saved = 0;
-#endif
-
-    ScopedFlushToZeroMode (const ScopedFlushToZeroMode&) = delete;
-    ScopedFlushToZeroMode& operator= (const ScopedFlushToZeroMode&) = delete;
-};
 
 // Deterministic white noise in [-1, 1).
 class TestNoise

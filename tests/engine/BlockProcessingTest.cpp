@@ -1,4 +1,5 @@
 #include "AudioPathTestSupport.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST (BlockProcessing, ReportedLatencyAndDryAlignment)
             AudioRig rig (rate, 256);
             switchHq (rig, hq);
 
-            const float latency = hq ? rig.p->oversampling->getLatencyInSamples() : 0.0f;
+            const float latency = hq ? ProcessorTestAccess::audioPath (*rig.p).oversampling->getLatencyInSamples() : 0.0f;
             EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.p->getLatencySamples() == juce::roundToInt (latency); }))
                 << rig.p->getLatencySamples();
             if (hq)
@@ -145,7 +146,7 @@ TEST (BlockProcessing, LatencyChangeReachesTheHostFromTheMessageThread)
     AudioRig rig (48000.0, 128);
     HostSide host;
     rig.p->addListener (&host);
-    const int hqLatency = juce::roundToInt (rig.p->oversampling->getLatencyInSamples());
+    const int hqLatency = juce::roundToInt (ProcessorTestAccess::audioPath (*rig.p).oversampling->getLatencyInSamples());
     ASSERT_GT (hqLatency, 0);
 
     for (const bool hq : { true, false })
@@ -220,7 +221,7 @@ TEST (BlockProcessing, CircuitSwitchFadesTheNewCircuitIn)
         EXPECT_EQ (switched.p->getCircuitName(), "Brown");
         EXPECT_EQ (switched.p->requestedCircuit.load(), 2);
 
-        const float latency = hq ? switched.p->oversampling->getLatencyInSamples() : 0.0f;
+        const float latency = hq ? ProcessorTestAccess::audioPath (*switched.p).oversampling->getLatencyInSamples() : 0.0f;
         for (size_t ch = 0; ch < 2; ++ch)
         {
             const float peak = *std::max_element (reference[ch].begin(), reference[ch].end());
@@ -235,7 +236,7 @@ TEST (BlockProcessing, CircuitSwitchFadesTheNewCircuitIn)
         switched.set (circuitIndex, 5.0f / 11.0f);
         switched.run (switched.silence (64 / rate));
         const int factor = hq ? oversamplingFactor : 1;
-        for (const auto& circuit : switched.p->circuits)
+        for (const auto& circuit : ProcessorTestAccess::audioPath (*switched.p).circuits)
         {
             EXPECT_TRUE (circuit.fadeActive);
             EXPECT_EQ (circuit.fadeLength, fadeSamples * factor);
@@ -316,7 +317,8 @@ TEST (BlockProcessing, MonoRunsChannelZeroAsStereoDoes)
         const auto stereoOut = stereo.run (input);
         const auto monoOut = mono.run ({ input[0] });
         EXPECT_EQ (monoOut[0], stereoOut[0]);
-        EXPECT_EQ (mono.p->dryDelay[1].writeIndex, 0) << "a mono instance writes channel 0's ring only";
+        EXPECT_EQ (ProcessorTestAccess::audioPath (*mono.p).dryDelay[1].writeIndex, 0)
+            << "a mono instance writes channel 0's ring only";
     }
 }
 
@@ -422,11 +424,13 @@ TEST (BlockProcessing, SecondPrepareAtTheSameRateKeepsTheDspState)
     }
 
     twice.p->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (twice.p->circuits[0].inputHighPass.state, once.p->circuits[0].inputHighPass.state);
-    EXPECT_EQ (twice.p->outputFilters[1].sections[3].ic2eq, once.p->outputFilters[1].sections[3].ic2eq);
-    EXPECT_EQ (twice.p->noiseGates[0].envelope, once.p->noiseGates[0].envelope);
-    EXPECT_EQ (twice.p->dryDelay[1].writeIndex, once.p->dryDelay[1].writeIndex);
-    EXPECT_EQ (twice.p->powerSmoother.state, once.p->powerSmoother.state);
+    const auto& twicePath = ProcessorTestAccess::audioPath (*twice.p);
+    const auto& oncePath = ProcessorTestAccess::audioPath (*once.p);
+    EXPECT_EQ (twicePath.circuits[0].inputHighPass.state, oncePath.circuits[0].inputHighPass.state);
+    EXPECT_EQ (twicePath.outputFilters[1].sections[3].ic2eq, oncePath.outputFilters[1].sections[3].ic2eq);
+    EXPECT_EQ (twicePath.noiseGates[0].envelope, oncePath.noiseGates[0].envelope);
+    EXPECT_EQ (twicePath.dryDelay[1].writeIndex, oncePath.dryDelay[1].writeIndex);
+    EXPECT_EQ (twicePath.powerSmoother.state, oncePath.powerSmoother.state);
 
     EXPECT_EQ (twice.run (input, false, 512), once.run (input));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
+#include "support/ProcessorTestAccess.h"
 
 namespace
 {
@@ -124,13 +125,13 @@ TEST (Parameters, SetValueSideEffects)
     }
 
     power.setValue (0.0f);
-    EXPECT_EQ (p->powerTarget.load(), 0.0f);
+    EXPECT_EQ (ProcessorTestAccess::powerTarget (*p).load(), 0.0f);
 
     // Stored exactly as given, and the flag rises even when nothing changes.
     level.setValue (1.25f);
     EXPECT_EQ (level.getValue(), 1.25f);
     EXPECT_FLOAT_EQ (level.getDenormalisedValue(), 100.0f);
-    p->parametersChanged.store (false);
+    ProcessorTestAccess::parametersChanged (*p).store (false);
     level.setValue (1.25f);
-    EXPECT_TRUE (p->parametersChanged.load());
+    EXPECT_TRUE (ProcessorTestAccess::parametersChanged (*p).load());
 }

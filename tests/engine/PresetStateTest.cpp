@@ -4,6 +4,7 @@
 
 #include "engine/PresetDocument.h"
 #include "support/HostileDocuments.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -372,7 +373,7 @@ TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
           [] (BrasswickAudioProcessor& p) {
               EXPECT_EQ (p.newCurrentWidth.load(), 700);
               EXPECT_EQ (p.newCurrentHeight.load(), 540);
-              EXPECT_EQ (p.loadedVersion[0], 0);
+              EXPECT_EQ (ProcessorTestAccess::loadedVersion (p)[0], 0);
           } },
         { "sizes just outside the limits",
           "<Tallowfen_Preset newCurrentWidth=\"465\" newCurrentHeight=\"811\"/>",

@@ -22,7 +22,10 @@ void writePreset (const juce::File& file, const juce::String& name, float level)
 ProcessorEnvironment newsAt (const juce::File& base, const juce::String& address)
 {
     auto environment = isolatedEnvironment (base);
-    environment.news = { address, "news", "tallowfen", "user:secret" };
+    environment.news.baseUrl = address;
+    environment.news.endpoint = "news";
+    environment.news.productTag = "tallowfen";
+    environment.news.credential = "user:secret";
     environment.newsEnabled = true;
     return environment;
 }

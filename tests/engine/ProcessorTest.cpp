@@ -2,7 +2,14 @@
 
 #include <thread>
 
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
+
+TEST (Processor, IntroducesItselfToTheNewsServiceByNameAndVersion)
+{
+    EXPECT_EQ (ProcessorEnvironment::fromBuild().news.userAgent, "Tallowfen/1.2.1");
+    EXPECT_EQ (isolatedEnvironment (juce::File()).news.userAgent, "Tallowfen/1.2.1");
+}
 
 TEST (Processor, Identity)
 {
@@ -48,11 +55,11 @@ TEST (Processor, FreshInstance)
     EXPECT_EQ (p->currentPresetIndex, 0.0f);
     EXPECT_TRUE (p->getCurrentPresetName().isEmpty());
     EXPECT_EQ (p->requestedCircuit.load(), 0);
-    EXPECT_EQ (p->currentCircuit, -1);
+    EXPECT_EQ (ProcessorTestAccess::audioPath (*p).currentCircuit, -1);
     EXPECT_EQ (p->newCurrentWidth.load(), 700);
     EXPECT_EQ (p->newCurrentHeight.load(), 540);
-    EXPECT_TRUE (p->firstPreparePending.load());
-    EXPECT_FALSE (p->stateLoaded.load());
+    EXPECT_TRUE (ProcessorTestAccess::firstPreparePending (*p).load());
+    EXPECT_FALSE (ProcessorTestAccess::stateLoaded (*p).load());
     EXPECT_TRUE (p->getCircuitName().isEmpty());
     EXPECT_LE (juce::Time::getMillisecondCounter() - p->constructionTime, 5000u);
 }
@@ -111,7 +118,7 @@ TEST (Processor, FirstPrepareTakeOver)
         fresh->prepareToPlay (48000.0, 256);
         EXPECT_EQ (parameterValues (*fresh), defaultsOf (*fresh));
         EXPECT_EQ (counter.changes, 11); // every value re-sent to the host
-        EXPECT_FALSE (fresh->firstPreparePending.load());
+        EXPECT_FALSE (ProcessorTestAccess::firstPreparePending (*fresh).load());
         for (auto* param : fresh->getParameters())
             param->removeListener (&counter);
     }
@@ -126,7 +133,7 @@ TEST (Processor, FirstPrepareTakeOver)
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (R"(<Tallowfen_Preset Dist="0.7"/>)"), block);
         loaded->setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_TRUE (loaded->stateLoaded.load());
+        EXPECT_TRUE (ProcessorTestAccess::stateLoaded (*loaded).load());
         loaded->prepareToPlay (48000.0, 256);
         EXPECT_EQ (loaded->parameter (distIndex).getValue(), 0.7f);
     }
@@ -137,7 +144,7 @@ TEST (Processor, FirstPrepareTakeOver)
         later->parameter (levelIndex).setValue (0.2f);
         later->prepareToPlay (96000.0, 512);
         EXPECT_EQ (later->parameter (levelIndex).getValue(), 0.2f);
-        EXPECT_EQ (later->dspSampleRate, 96000.0);
+        EXPECT_EQ (ProcessorTestAccess::audioPath (*later).dspSampleRate, 96000.0);
     }
 }
 

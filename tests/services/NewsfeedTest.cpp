@@ -18,7 +18,13 @@ constexpr int fetchWaitLimitMs = 10000;
 
 NewsServiceConfig serviceAt (const juce::String& baseUrl)
 {
-    return { baseUrl, "v1/news", productTag, "reader:secret" };
+    NewsServiceConfig service;
+    service.baseUrl = baseUrl;
+    service.endpoint = "v1/news";
+    service.productTag = productTag;
+    service.credential = "reader:secret";
+    service.userAgent = "Tallowfen/1.2.1";
+    return service;
 }
 
 std::string entry (int id, const char* tags, const char* url = "https://corvane.audio/n")
@@ -343,7 +349,7 @@ TEST (Newsfeed, DisableNewsfeedInTheSettingsFileMeansNoRequest)
 
         const auto requestsBefore = server.getRequestCount();
         QV_NewsfeedProcessor news;
-        const auto enabled = news.startUnlessDisabled (settings, environment);
+        const auto enabled = news.startUnlessDisabled (settings, environment.news, environment.newsEnabled);
 
         EXPECT_EQ (enabled, ! disabled);
         EXPECT_EQ (news.thread.isThreadRunning() || news.thread.fetchDone, ! disabled);

@@ -1,16 +1,12 @@
-#include "engine/BrasswickAudioProcessor.h"
+#include "engine/AudioPath.h"
+
 #include "engine/dsp/Exp10.h"
 #include "engine/dsp/FiniteSamples.h"
 
 #include <cmath>
 
-// The processor's audio path: preparing, taking over parameters at the start of a block, and
-// processing blocks. Runs on the host's audio thread (and prepareToPlay under its callback lock).
-
 namespace
 {
-constexpr int oversamplingFactor = 4;
-constexpr double meterWindowSeconds = 0.1;
 constexpr float silentGainDb = -100.0f;
 constexpr double gateOnThreshold = 0.001;
 
@@ -21,77 +17,49 @@ inline float linearGain (float dB) noexcept
 
 } // namespace
 
-void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+AudioPath::AudioPath()
+    : oversampling (std::make_unique<juce::dsp::Oversampling<float>> (2))
 {
-    const bool first = firstPreparePending.load();
+    for (int stage = 0; stage < oversamplingStages; ++stage)
+        oversampling->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                            0.05f, -90.0f, 0.05f, -90.0f);
+}
+
+bool AudioPath::prepare (double sampleRate, int maximumBlockSize, bool first, int circuit)
+{
     const bool rateChanged = sampleRate != dspSampleRate;
     dspSampleRate = sampleRate;
 
-    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    preparedBlockSize = juce::jmax (1, maximumBlockSize);
     dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
     mixScratch.setSize (4, preparedBlockSize + (int) oversampling->getLatencyInSamples() + 2);
     oversampling->initProcessing ((size_t) preparedBlockSize);
 
-    const auto meterWindow = (int) ((sampleRate * meterWindowSeconds) / preparedBlockSize);
-    inputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
-    outputMeterSource.resize (getTotalNumOutputChannels(), meterWindow);
+    if (! (first || rateChanged))
+        return false;
 
-    if (first || rateChanged)
+    // Everything a circuit switch or an HQ switch needs, built here and never on the audio
+    // thread.
+    if (baseRateTables == nullptr || baseRateTables->getRate() != sampleRate)
     {
-        // Everything a circuit switch or an HQ switch needs, built here and never on the audio
-        // thread.
-        if (baseRateTables == nullptr || baseRateTables->getRate() != sampleRate)
-        {
-            const auto banks = tallowfen::CircuitTableCache::acquire ({ sampleRate, sampleRate * oversamplingFactor });
-            baseRateTables = banks[0];
-            hqRateTables = banks[1];
-        }
-        for (auto& line : dryDelay)
-            line.allocate (sampleRate * oversamplingFactor);
+        const auto banks = tallowfen::CircuitTableCache::acquire ({ sampleRate, sampleRate * oversamplingFactor });
+        baseRateTables = banks[0];
+        hqRateTables = banks[1];
     }
+    for (auto& line : dryDelay)
+        line.allocate (sampleRate * oversamplingFactor);
 
-    if (first)
-    {
-        prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1));
-        updateParameters();
-        reset();
-        // A document loaded, or values a host set, before this point are kept; a fresh
-        // instance returns to its defaults.
-        resetParametersTo (stateLoaded.load() || valuesSetBeforePrepare.load());
-        firstPreparePending.store (false);
-    }
-    else if (rateChanged)
-    {
-        prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1));
-        updateParameters();
-        reset();
-        resetParametersTo (true);
-    }
-
-    // Hosts read the latency after prepareToPlay, before the first block.
-    latencyReporter.reportNow (wetLatencySamples());
+    prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1), circuit);
+    return true;
 }
 
-int BrasswickAudioProcessor::wetLatencySamples() const noexcept
+int AudioPath::wetLatencySamples() const noexcept
 {
     return hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0;
 }
 
-void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
-{
-    std::array<float, numParameters> values {};
-    for (size_t i = 0; i < parameterObjects.size(); ++i)
-        values[i] = keepCurrentValues ? parameterObjects[i]->getValue() : parameterObjects[i]->getDefaultValue();
-
-    for (size_t i = 0; i < parameterObjects.size(); ++i)
-    {
-        parameterObjects[i]->setValue (values[i]);
-        parameterObjects[i]->sendValueChangedMessageToListeners (values[i]);
-    }
-}
-
-void BrasswickAudioProcessor::prepareDsp (double circuitRate)
+void AudioPath::prepareDsp (double circuitRate, int circuit)
 {
     const double baseRate = hqActive ? dspSampleRate : circuitRate;
     const auto& tables = hqActive ? *hqRateTables : *baseRateTables;
@@ -102,7 +70,7 @@ void BrasswickAudioProcessor::prepareDsp (double circuitRate)
         dryDelay[ch].prepare (circuitRate);
         tallowfen::prepareGateKeyFilter (gateKeyFilters[ch], baseRate);
         noiseGates[ch].prepare (baseRate);
-        circuits[ch].prepare (tables, requestedCircuit.load());
+        circuits[ch].prepare (tables, circuit);
         outputFilters[ch].prepare (circuitRate);
     }
 
@@ -113,69 +81,56 @@ void BrasswickAudioProcessor::prepareDsp (double circuitRate)
     }
 }
 
-void BrasswickAudioProcessor::updateParameters()
+void AudioPath::setHq (bool wanted, int circuit)
 {
-    powerSmoother.target = powerTarget.load (std::memory_order_relaxed);
-
-    const bool hqWanted = parameterObjects[hqIndex]->getValue() >= 0.5f;
-    if (hqWanted != hqActive)
-    {
-        hqActive = hqWanted;
-        oversampling->reset();
-        prepareDsp (dspSampleRate * (hqActive ? oversamplingFactor : 1));
-    }
-
-    if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
+    if (wanted == hqActive)
         return;
 
-    const bool toAmp = parameterObjects[toAmpIndex]->getValue() >= 0.5f;
-    for (auto& circuit : circuits)
-        circuit.toAmp = toAmp;
+    hqActive = wanted;
+    oversampling->reset();
+    prepareDsp (dspSampleRate * (hqActive ? oversamplingFactor : 1), circuit);
+}
 
-    const auto circuit = QV_NewFloatParameter::circuitIndexFor (
-        parameterObjects[circuitIndex]->range, parameterObjects[circuitIndex]->getValue());
-    if (circuit != currentCircuit)
+bool AudioPath::setControls (const Controls& controls)
+{
+    for (auto& circuit : circuits)
+        circuit.toAmp = controls.toAmp;
+
+    const bool circuitChanged = controls.circuit != currentCircuit;
+    if (circuitChanged)
     {
         for (auto& model : circuits)
-            model.setCircuit (circuit);
+            model.setCircuit (controls.circuit);
 
-        requestedCircuit.store (circuit);
-        const int applied = circuits[0].circuitIndex;
-        circuitNameIndex.store (applied >= 0 && applied < tallowfen::numCircuits ? applied : -1);
-        currentCircuit = circuit;
-        circuitChanged.store (true);
+        currentCircuit = controls.circuit;
 
         for (auto& model : circuits)
             model.startFade();
     }
 
     for (auto& model : circuits)
-        model.setKnobs (parameterObjects[distIndex]->getValue(),
-                        parameterObjects[toneIndex]->getValue(),
-                        parameterObjects[levelIndex]->getValue());
+        model.setKnobs (controls.dist, controls.tone, controls.level);
 
-    inputGain = linearGain (parameterObjects[inputGainIndex]->getDenormalisedValue());
-    outputGain = linearGain (parameterObjects[outputGainIndex]->getDenormalisedValue());
+    inputGain = linearGain (controls.inputGainDb);
+    outputGain = linearGain (controls.outputGainDb);
 
-    const float gateValue = parameterObjects[gateIndex]->getValue();
-    gateEnabled = (double) gateValue > gateOnThreshold;
-    const float threshold = tallowfen::noiseGateThreshold (gateValue);
+    gateEnabled = (double) controls.gate > gateOnThreshold;
+    const float threshold = tallowfen::noiseGateThreshold (controls.gate);
     for (auto& gate : noiseGates)
         gate.threshold = threshold;
 
-    mixSmoother.target = parameterObjects[mixIndex]->getValue();
+    mixSmoother.target = controls.mix;
+    return circuitChanged;
 }
 
-void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+bool AudioPath::takeInput (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-
     if (! buffer.hasBeenCleared())
-        for (auto ch = juce::jmin (getTotalNumInputChannels(), 2); ch < buffer.getNumChannels(); ++ch)
+        for (auto ch = juce::jmin (numInputs, 2); ch < buffer.getNumChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
 
     if (preparedBlockSize == 0 || buffer.getNumChannels() == 0)
-        return;
+        return false;
 
     // Infinity or NaN from the host would stay in every recursion it reaches: the DSP, the dry
     // path included, sees only numbers.
@@ -183,19 +138,24 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), 2); ++ch)
             tallowfen::replaceNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
 
-    updateParameters();
-
-    // A host may send more than it promised: the buffers are never run past their size.
-    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
-        processChunk (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
-
-    outputMeterSource.measureBlock (buffer);
+    return true;
 }
 
-void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool AudioPath::process (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs,
+                         foleys::LevelMeterSource& inputMeter)
 {
-    const int numInputs = getTotalNumInputChannels();
-    const bool stereo = numInputs == 2 && getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2;
+    // A host may send more than it promised: the buffers are never run past their size.
+    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+        processChunk (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start), numInputs,
+                      numOutputs, inputMeter);
+
+    return buffer.getNumSamples() > 0;
+}
+
+void AudioPath::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputs,
+                              int numOutputs, foleys::LevelMeterSource& inputMeter)
+{
+    const bool stereo = numInputs == 2 && numOutputs == 2 && buffer.getNumChannels() >= 2;
     const int numProcessed = stereo ? 2 : 1;
     const int numMeasured = juce::jmin (buffer.getNumChannels(), 2);
 
@@ -207,7 +167,7 @@ void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     for (int ch = 0; ch < numMeasured; ++ch)
         juce::FloatVectorOperations::copyWithMultiply (meterBuffer.getWritePointer (ch), dryBuffer.getReadPointer (ch),
                                                        inputGain, numSamples);
-    inputMeterSource.measureBlock (meterBuffer);
+    inputMeter.measureBlock (meterBuffer);
 
     float* channels[2] {};
     for (int ch = 0; ch < numProcessed; ++ch)
@@ -247,13 +207,13 @@ void BrasswickAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
         oversampling->reset();
 }
 
-bool BrasswickAudioProcessor::channelStateIsFinite (size_t ch) const noexcept
+bool AudioPath::channelStateIsFinite (size_t ch) const noexcept
 {
     return circuits[ch].hasFiniteState() && outputFilters[ch].hasFiniteState() && noiseGates[ch].hasFiniteState()
            && std::isfinite (gateKeyFilters[ch].state);
 }
 
-void BrasswickAudioProcessor::clearChannelState (size_t ch) noexcept
+void AudioPath::clearChannelState (size_t ch) noexcept
 {
     circuits[ch].clearState();
     outputFilters[ch].clearState();
@@ -262,11 +222,10 @@ void BrasswickAudioProcessor::clearChannelState (size_t ch) noexcept
     dryDelay[ch].clear();
 }
 
-void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
+void AudioPath::processCircuit (juce::dsp::ProcessContextReplacing<float> context)
 {
-    // Flush-to-zero and denormals-are-zero are on for the whole block (processBlock).
-    latencyReporter.note (wetLatencySamples());
-
+    // Flush-to-zero and denormals-are-zero are on for the whole block (the processor's
+    // processBlock).
     auto& outputBlock = context.getOutputBlock();
     auto circuitBlock = hqActive ? oversampling->processSamplesUp (context.getInputBlock()) : outputBlock;
 
@@ -282,7 +241,7 @@ void BrasswickAudioProcessor::processCircuit (juce::dsp::ProcessContextReplacing
         oversampling->processSamplesDown (outputBlock);
 }
 
-void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChannels, int numSamples)
+void AudioPath::mixDryAndWet (float* const* channels, int numChannels, int numSamples)
 {
     // The dry path waits for the wet one by the oversampler's exact, fractional latency.
     const float latency = hqActive ? oversampling->getLatencyInSamples() : 0.0f;
@@ -340,17 +299,17 @@ void BrasswickAudioProcessor::mixDryAndWet (float* const* channels, int numChann
     }
 }
 
-void BrasswickAudioProcessor::applyGate (float* const* channels, int numChannels, int numSamples)
+void AudioPath::applyGate (float* const* channels, int numChannels, int numSamples)
 {
     for (int ch = 0; ch < numChannels; ++ch)
         tallowfen::processGateBlock (noiseGates[(size_t) ch], gateKeyFilters[(size_t) ch], dryBuffer.getReadPointer (ch),
                                      channels[ch], numSamples);
 }
 
-void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AudioPath::processBypassed (juce::AudioBuffer<float>& buffer, int numInputs)
 {
     if (! buffer.hasBeenCleared())
-        for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        for (auto ch = numInputs; ch < buffer.getNumChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
 
     // While HQ is on the host compensates the reported latency: the bypassed signal must arrive
@@ -359,7 +318,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     if (latency <= 0 || preparedBlockSize == 0)
         return;
 
-    const int numChannels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), 2);
+    const int numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& line = dryDelay[(size_t) ch];
@@ -373,7 +332,7 @@ void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     }
 }
 
-void BrasswickAudioProcessor::reset()
+void AudioPath::reset()
 {
     oversampling->reset();
     for (size_t ch = 0; ch < 2; ++ch)

@@ -24,10 +24,12 @@ void QV_PresetMenu::openPopup (const PresetMenuEntries& entries, std::function<v
     auto menu = makePresetPopup (entries);
     menu.setLookAndFeel (&getLookAndFeel());
     const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (this)
+                             .withTargetComponent (popupTarget != nullptr ? popupTarget.getComponent() : this)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (maxColumns)
-                             .withStandardItemHeight (standardItemHeight);
+                             .withStandardItemHeight (standardItemHeight)
+                             .withPreferredPopupDirection (popupUpwards ? juce::PopupMenu::Options::PopupDirection::upwards
+                                                                        : juce::PopupMenu::Options::PopupDirection::downwards);
 
     openMenu.show (menu, options,
                    juce::ModalCallbackFunction::create ([box = SafePointer<QV_PresetMenu> (this),

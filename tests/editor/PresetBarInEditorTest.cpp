@@ -188,7 +188,8 @@ TEST (DisplayPresetMenu, PopupOverTheEditorWithASubFolder)
     IsolatedProcessor p;
     TemporaryFolder presets;
     p->settings->presetsPath = presets.folder.getFullPathName() + "/";
-    for (const auto* name : { "00 - INIT.cvp", "Crunch.cvp", "Factory/Preset 2.cvp", "Factory/Preset 10.cvp", "Lead.cvp" })
+    for (const auto* name :
+         { "00 - INIT.cvp", "Crunch.cvp", "Factory/Preset 2.cvp", "Factory/Preset 10.cvp", "Lead.cvp" })
     {
         const auto file = presets.folder.getChildFile (name);
         file.getParentDirectory().createDirectory();

@@ -23,11 +23,13 @@ void QV_PresetMenu::openPopup (const PresetMenuEntries& entries, std::function<v
 {
     auto menu = makePresetPopup (entries);
     menu.setLookAndFeel (&getLookAndFeel());
+    using Direction = juce::PopupMenu::Options::PopupDirection;
     const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (this)
+                             .withTargetComponent (popupTarget != nullptr ? popupTarget.getComponent() : this)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (maxColumns)
-                             .withStandardItemHeight (standardItemHeight);
+                             .withStandardItemHeight (standardItemHeight)
+                             .withPreferredPopupDirection (popupUpwards ? Direction::upwards : Direction::downwards);
 
     openMenu.show (menu, options,
                    juce::ModalCallbackFunction::create ([box = SafePointer<QV_PresetMenu> (this),

@@ -20,6 +20,9 @@ public:
     // Arrows and Return neither step through presets nor open the pop-up.
     bool keyPressed (const juce::KeyPress&) override { return false; }
     void showPopup() override;
+    // Closes this box's own pop-up only (ComboBox::hidePopup closes every menu in the process,
+    // another instance's too).
+    void closePopup() { openMenu.dismiss(); }
 
     // Shows the preset bar's text (the name, with "*" when modified); the change reaches the
     // listeners asynchronously.
@@ -34,7 +37,10 @@ public:
     std::function<void()> onPopupRequested;
     bool modified = false;
     int maxColumns = 1;
-    int standardItemHeight = 45;
+    int standardItemHeight = 40;
+    bool popupUpwards = false;
+    // What the pop-up is attached to; the box itself when null.
+    juce::Component::SafePointer<juce::Component> popupTarget;
 
 private:
     OwnPopupMenu openMenu;

@@ -45,6 +45,8 @@ TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
 
     IsolatedProcessor p;
     p->newsfeedEnabled = true;
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windowsBefore = desktop.getNumComponents();
     {
         auto fake = std::make_unique<FakePlatformServices>();
         BrasswickAudioProcessorEditor editor (*p, std::move (fake));
@@ -72,8 +74,14 @@ TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
         EXPECT_EQ (gui.getScreenBounds().getCentre(), window.getScreenBounds().getCentre());
         writePng (gui.createComponentSnapshot (gui.getLocalBounds()), "editor-settings-window.png");
 
-        // The desktop window goes with the editor.
-        EXPECT_NE (window.settingsWindow.documentWindow, nullptr);
+        // Chosen again, it is still one window, centred again.
+        window.settingsWindow.documentWindow->setTopLeftPosition (0, 0);
+        window.logoMenu.setSelectedId (5, juce::sendNotificationSync);
+        displaytest::pumpFor (50);
+        EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
+        EXPECT_EQ (gui.getScreenBounds().getCentre(), window.getScreenBounds().getCentre());
     }
+    // The settings window's desktop window went with the editor.
     displaytest::pumpFor (50);
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
 }

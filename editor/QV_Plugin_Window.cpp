@@ -95,6 +95,7 @@ void QV_Plugin_Window::buildHeader()
     logoMenu.setLookAndFeel (lookAndFeel.get());
     hideBoxFrame (logoMenu);
     logoMenu.setColour (juce::ComboBox::textColourId, cream);
+    buildLogoMenu();
 
     addAndMakeVisible (presetMenu);
     presetMenu.setName ("presetMenu");
@@ -142,6 +143,75 @@ void QV_Plugin_Window::buildHeader()
     newsFeed->glyphColour = cream;
     addAndMakeVisible (*newsFeed);
     newsFeed->setUpForWindow (*this, processor->newsfeedEnabled);
+}
+
+void QV_Plugin_Window::buildLogoMenu()
+{
+    using corvane::LogoMenu::Action;
+
+    // Entries of one sub-menu follow each other in the table; each run becomes one sub-menu.
+    juce::PopupMenu subMenu;
+    const char* subMenuName = nullptr;
+    const auto addPendingSubMenu = [&]
+    {
+        if (subMenuName != nullptr)
+            logoMenu.getRootMenu()->addSubMenu (subMenuName, subMenu, true);
+        subMenu = {};
+        subMenuName = nullptr;
+    };
+
+    for (const auto& entry : corvane::LogoMenu::entries)
+    {
+        if (entry.subMenu != nullptr && subMenuName != nullptr && juce::String (entry.subMenu) != subMenuName)
+            addPendingSubMenu();
+
+        if (entry.subMenu != nullptr)
+        {
+            subMenuName = entry.subMenu;
+            subMenu.addItem (entry.id, entry.text, true, false);
+            continue;
+        }
+
+        addPendingSubMenu();
+        if (entry.action == Action::separator)
+            logoMenu.addSeparator();
+        else
+            logoMenu.addItem (entry.text, entry.id);
+    }
+    addPendingSubMenu();
+}
+
+void QV_Plugin_Window::logoMenuChosen (int id)
+{
+    using corvane::LogoMenu::Action;
+
+    if (const auto* entry = corvane::LogoMenu::find (id))
+    {
+        switch (entry->action)
+        {
+            case Action::openPage:
+                // A page that cannot be opened shows nothing; the services refuse unsafe links.
+                if (entry->address != nullptr && *entry->address != 0)
+                    services.openWebPage (entry->address);
+                break;
+            case Action::showAbout:
+                aboutOverlay.toFront (false);
+                aboutOverlay.setVisible (true);
+                break;
+            case Action::showSettings:
+                settingsWindow.show();
+                break;
+            case Action::setSize:
+                if (auto* editor = getParentComponent())
+                    editor->setBounds (editor->getX(), editor->getY(), entry->width, entry->height);
+                break;
+            case Action::separator:
+                break;
+        }
+    }
+
+    // No selection is kept, so the same item can be chosen again; the id-0 notification does nothing.
+    logoMenu.setSelectedId (0, juce::sendNotificationAsync);
 }
 
 std::unique_ptr<QV_TextButton> QV_Plugin_Window::makePresetButton (const char* name, juce::juce_wchar glyph,

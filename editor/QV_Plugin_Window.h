@@ -14,6 +14,7 @@
 #include "controls/QV_ScaledImage.h"
 #include "controls/QV_TextButton.h"
 #include "controls/pluginLookAndFeel.h"
+#include "editor/LogoMenuItems.h"
 #include "editor/PlatformPresetDialogs.h"
 #include "editor/PresetBar.h"
 #include "editor/QV_NewAboutComponent.h"
@@ -115,6 +116,8 @@ public:
 
 private:
     void buildHeader();
+    void buildLogoMenu();
+    void logoMenuChosen (int id);
     void buildPedal();
     void buildLowerRow();
     void buildMeters();

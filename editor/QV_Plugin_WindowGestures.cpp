@@ -64,7 +64,12 @@ void QV_Plugin_Window::sliderDragEnded (juce::Slider* slider)
 
 void QV_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == &logoMenu || box == &presetMenu)
+    if (box == &logoMenu)
+    {
+        logoMenuChosen (logoMenu.getSelectedId());
+        return;
+    }
+    if (box == &presetMenu)
         return;
 
     if (box == &circuitMenu)

@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "editor/PresetFolderFixture.h"
 #include "support/FakePlatformServices.h"
-#include "support/TestEnvironment.h"
 #include "support/gui/DisplayTest.h"
 
 namespace
 {
 using Kind = FakePlatformServices::Kind;
 
-// An editor over a presets tree A, B/{B1, B2}, C, with the recording services. Each preset holds
-// a "Level" that tells it apart.
-struct PresetBarInEditor : testing::Test
+// An editor over a presets tree A, B/{B1, B2}, C, with the recording services.
+struct PresetBarInEditor : testing::Test, PresetFolderFixture
 {
     PresetBarInEditor()
     {
-        processor->settings->presetsPath = presets.folder.getFullPathName() + "/";
         addPreset ("A.cvp", 0.1f);
         addPreset ("B/B1.cvp", 0.2f);
         addPreset ("B/B2.cvp", 0.3f);
@@ -26,19 +24,7 @@ struct PresetBarInEditor : testing::Test
         editor = std::make_unique<BrasswickAudioProcessorEditor> (*processor, std::move (fake));
     }
 
-    juce::File addPreset (const juce::String& relativePath, float level)
-    {
-        const auto file = presets.folder.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        juce::XmlElement xml ("Tallowfen_Preset");
-        xml.setAttribute ("presetName", file.getFileNameWithoutExtension());
-        xml.setAttribute ("Level", level);
-        EXPECT_TRUE (xml.writeTo (file));
-        return file;
-    }
-
     QV_Plugin_Window& window() const { return editor->getWindow(); }
-    float level() const { return processor->parameter (levelIndex).getValue(); }
     juce::String shown() const { return window().presetMenu.getText(); }
     void click (std::unique_ptr<QV_TextButton>& button) { window().buttonClicked (button.get()); }
 
@@ -49,8 +35,6 @@ struct PresetBarInEditor : testing::Test
         window().presetBar.popupFinished (result);
     }
 
-    IsolatedProcessor processor;
-    TemporaryFolder presets;
     FakePlatformServices* services = nullptr;
     std::unique_ptr<BrasswickAudioProcessorEditor> editor;
 };

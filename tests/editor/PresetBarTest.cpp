@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/PresetBar.h"
-#include "support/TestEnvironment.h"
+#include "editor/PresetFolderFixture.h"
 
 using corvane::PresetBar;
 
@@ -42,28 +42,11 @@ struct FakeDialogs : corvane::PresetDialogs
     std::vector<juce::File> revealed;
 };
 
-// A processor, its presets folder and a preset bar over both. Each preset file holds only its
-// name and a "Level" that tells it apart; everything else loads as the default.
-struct PresetBarTest : testing::Test
+// A preset bar over a processor and its presets folder.
+struct PresetBarTest : testing::Test, PresetFolderFixture
 {
-    PresetBarTest()
-    {
-        processor->settings->presetsPath = presets.folder.getFullPathName() + "/";
-        bar.onDisplayChanged = [this] { ++displayChanges; };
-    }
+    PresetBarTest() { bar.onDisplayChanged = [this] { ++displayChanges; }; }
 
-    juce::File addPreset (const juce::String& relativePath, float level)
-    {
-        const auto file = presets.folder.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        juce::XmlElement xml ("Tallowfen_Preset");
-        xml.setAttribute ("presetName", file.getFileNameWithoutExtension());
-        xml.setAttribute ("Level", level);
-        EXPECT_TRUE (xml.writeTo (file));
-        return file;
-    }
-
-    float level() const { return processor->parameter (levelIndex).getValue(); }
     void setLevel (float v) { processor->parameter (levelIndex).setValue (v); }
 
     // What the window's knob-drag handler does.
@@ -73,8 +56,6 @@ struct PresetBarTest : testing::Test
         setLevel (newLevel);
     }
 
-    IsolatedProcessor processor;
-    TemporaryFolder presets;
     FakeDialogs dialogs;
     PresetBar bar { *processor, dialogs, 1234 };
     int displayChanges = 0;

@@ -13,6 +13,8 @@ mkdir -p "$out"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 cream='#f0e9de'
+version=$(sed -n 's/^project([^)]*VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "no project version in $root/CMakeLists.txt" >&2; exit 1; }
 strip() {  # file frame-width frame-height -> one frame at the given index
     convert "$img/$1" -crop "${2}x${3}+0+$(( frame * $3 ))" +repage "$out/preview_$1"
 }
@@ -33,7 +35,7 @@ convert "$img/background.png" \
     -geometry +28+26 -composite \
     -fill '#00000040' -stroke "$cream" -strokewidth 2 -draw "roundrectangle 475,12 925,66 8,8" -stroke none \
     -fill "$cream" -font "$font" -pointsize 26 -gravity north -annotate +0+24 "Default Preset" \
-    -pointsize 18 -annotate +0+72 " - v1.2.1" \
+    -pointsize 18 -annotate +0+72 " - v$version" \
     -font "$bold" -pointsize 24 -gravity northwest -annotate +262+22 "HQ" \
     -font "$font" -pointsize 20 \
     -annotate +336+990 "TO AMP" -annotate +478+990 "TYPE" -annotate +617+990 "GATE" \

@@ -5,39 +5,6 @@
 #include "support/TestEnvironment.h"
 #include "support/gui/DisplayTest.h"
 
-namespace
-{
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (TALLOWFEN_SCREENSHOT_DIR).getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
-// The editor with every other top-level window of the process drawn where it lies over it.
-juce::Image editorWithWindowsOver (juce::Component& editor)
-{
-    const auto area = editor.getScreenBounds();
-    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    juce::Graphics g (image);
-    g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds()), 0, 0);
-
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        auto* c = desktop.getComponent (i);
-        if (c == &editor || ! c->isVisible())
-            continue;
-        const auto at = c->getScreenBounds().getPosition() - area.getPosition();
-        g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), at.x, at.y);
-    }
-    return image;
-}
-} // namespace
-
 TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
 {
     if (! displaytest::haveDisplay())
@@ -56,14 +23,15 @@ TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
         window.logoMenu.setSelectedId (4, juce::sendNotificationSync);
         ASSERT_TRUE (window.aboutOverlay.isVisible());
         displaytest::pumpFor (50);
-        writePng (editor.createComponentSnapshot (editor.getLocalBounds()), "editor-about-box.png");
+        EXPECT_TRUE (
+            displaytest::writeScreenshot (editor.createComponentSnapshot (editor.getLocalBounds()), "editor-about-box.png"));
         window.aboutOverlay.aboutPanel.buttonClicked (window.aboutOverlay.aboutPanel.aboutCloseButton.get());
 
         shown.takeFocus();
         window.logoMenu.showPopup();
         EXPECT_TRUE (displaytest::pumpUntil ([&window] { return window.logoMenu.isOwnPopupOpen(); }, 2000));
         displaytest::pumpFor (100);
-        writePng (editorWithWindowsOver (editor), "editor-logo-menu.png");
+        EXPECT_TRUE (displaytest::writeScreenshot (displaytest::withWindowsOver (editor), "editor-logo-menu.png"));
         window.logoMenu.dismissOwnPopup();
         displaytest::pumpFor (50);
 
@@ -72,7 +40,8 @@ TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
         displaytest::pumpFor (100);
         auto& gui = window.settingsWindow.gui;
         EXPECT_EQ (gui.getScreenBounds().getCentre(), window.getScreenBounds().getCentre());
-        writePng (gui.createComponentSnapshot (gui.getLocalBounds()), "editor-settings-window.png");
+        EXPECT_TRUE (
+            displaytest::writeScreenshot (gui.createComponentSnapshot (gui.getLocalBounds()), "editor-settings-window.png"));
 
         // Chosen again, it is still one window, centred again.
         window.settingsWindow.documentWindow->setTopLeftPosition (0, 0);

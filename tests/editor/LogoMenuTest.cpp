@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/BrasswickAudioProcessorEditor.h"
-#include "services/NewsFile.h"
+#include "editor/PreparedNews.h"
 #include "services/PluginSettings.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestEnvironment.h"
@@ -29,27 +29,11 @@ struct EditorWithFake
     std::unique_ptr<BrasswickAudioProcessorEditor> editor;
 };
 
-NewsItem newsEntry (int id, bool own)
-{
-    NewsItem item;
-    item.id = id;
-    item.title = "entry " + juce::String (id);
-    item.url = "https://news.example/" + juce::String (id);
-    item.isForThisPlugin = own;
-    return item;
-}
-
-// The processor's news as the fetch leaves them: three entries, the file knowing entry 1 as read.
+// Three entries, the first known as read.
 void prepareNews (BrasswickAudioProcessor& p, const juce::File& folder)
 {
-    auto& news = p.newsfeedProcessor;
-    news.newsfeedFile = folder.getChildFile ("newsfeed.xml").getFullPathName();
-    news.newsItems = { newsEntry (1, false), newsEntry (2, true), newsEntry (3, false) };
-    NewsFile::createDocument ({ news.newsItems[0] }, true)->writeTo (juce::File (news.newsfeedFile), {});
-    news.loadNewsReadStates();
-    news.unreadCount = 2;
-    news.hasUnread = true;
-    news.newsReady = true;
+    ::prepareNews (p, folder,
+                   { newsEntry (1, "entry 1", false), newsEntry (2, "entry 2", true), newsEntry (3, "entry 3", false) });
 }
 
 std::vector<juce::String> itemTexts (const juce::PopupMenu& menu)

@@ -10,8 +10,7 @@ constexpr float inactiveItemOpacity = 0.3f;
 void drawPopupMenuBackground (juce::LookAndFeel& lookAndFeel, juce::Graphics& g, int width, int height, float corner)
 {
     juce::Path shape;
-    shape.addRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1),
-                               corner);
+    shape.addRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1), corner);
     g.setColour (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId));
     g.fillPath (shape);
 }

@@ -24,6 +24,6 @@ void drawPopupMenuBackground (juce::LookAndFeel&, juce::Graphics&, int width, in
 // menu colours and menu font.
 void drawPopupMenuItem (juce::LookAndFeel&, juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,
                         bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                        const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                        const juce::Colour* textColour, const PopupMenuItemStyle&);
+                        const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour,
+                        const PopupMenuItemStyle&);
 } // namespace corvane

@@ -45,7 +45,10 @@ struct FakeDialogs : corvane::PresetDialogs
 // A preset bar over a processor and its presets folder.
 struct PresetBarTest : testing::Test, PresetFolderFixture
 {
-    PresetBarTest() { bar.onDisplayChanged = [this] { ++displayChanges; }; }
+    PresetBarTest()
+    {
+        bar.onDisplayChanged = [this] { ++displayChanges; };
+    }
 
     void setLevel (float v) { processor->parameter (levelIndex).setValue (v); }
 

@@ -11,6 +11,8 @@ using corvane::QV_NewsFeedComponent;
 
 namespace
 {
+// Not Component::isMouseOver: that asks the display for the pointer, which reads its pending
+// events off the connection where a wait would not see them dispatched.
 juce::Component* underPointer()
 {
     return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();

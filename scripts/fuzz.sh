@@ -16,21 +16,30 @@ fi
 cmake --build "$build" --parallel "$(nproc)"
 
 mkdir -p "$build/findings"
-for reader in state_chunk preset_file settings_file news_reply news_file; do
-    echo "== fuzzing the $reader reader for $seconds s"
+fuzz_one() {
+    local reader=$1
     # New inputs go to a working corpus in the build folder; the seeds in the repository stay as
     # they are.
-    work="$build/corpus/$reader"
+    local work="$build/corpus/$reader"
     mkdir -p "$work"
-    log="$build/$reader.log"
-    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$build/tests/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$reader-" \
-        "$work" "$root/tests/fuzz/corpus/$reader" > "$log" 2>&1; then
-        cat "$log"
+        "$work" "$root/tests/fuzz/corpus/$reader" > "$build/$reader.log" 2>&1; then
+        echo "== the $reader reader: $(grep -E '^stat::number_of_executed_units' "$build/$reader.log" || echo done)"
+    else
+        cat "$build/$reader.log"
         echo "the $reader reader failed under fuzzing; the input is in $build/findings/" >&2
-        exit 1
+        return 1
     fi
-    grep -E "^stat::number_of_executed_units|^Done" "$log" || true
-done
+}
+export -f fuzz_one
+export build root seconds
+
+# One reader per core at a time; each still gets the whole time.
+echo "== fuzzing each reader for $seconds s"
+if ! printf '%s\n' state_chunk preset_file settings_file news_reply news_file |
+    xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1"' _ {}; then
+    exit 1
+fi
 echo "fuzzing found nothing"

@@ -100,7 +100,8 @@ QV_NewsFeedComponent::QV_NewsFeedComponent (PlatformServices& platformServices)
 
 QV_NewsFeedComponent::~QV_NewsFeedComponent()
 {
-    juce::PopupMenu::dismissAllActiveMenus();
+    // Only the bell's own menu: another instance's menus in the same host stay open.
+    openMenu.dismiss();
     stopTimer();
     helpBubble.reset();
 }
@@ -212,8 +213,9 @@ void QV_NewsFeedComponent::openLink (const juce::String& link)
 
 void QV_NewsFeedComponent::showNewsMenu (juce::PopupMenu menu, std::function<void (int)> onResult)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (menuItemHeight),
-                        std::move (onResult));
+    openMenu.show (std::move (menu),
+                   juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (menuItemHeight),
+                   juce::ModalCallbackFunction::create (std::move (onResult)));
 }
 
 void QV_NewsFeedComponent::paint (juce::Graphics& g)

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/OwnPopupMenu.h"
 #include "platform/PlatformServices.h"
 #include "services/NewsItem.h"
 
@@ -116,6 +117,7 @@ private:
     void showHelpBubble();
 
     PlatformServices& services;
+    OwnPopupMenu openMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_NewsFeedComponent)
 };

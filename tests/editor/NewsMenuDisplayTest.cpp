@@ -106,3 +106,38 @@ TEST (DisplayNewsMenu, TheBellOpensItsMenuUnderItAndTheNewsAreMarkedReadOnceSeen
     EXPECT_EQ (services.requests.back().address, "https://news.example/2");
     EXPECT_EQ (openMenuWindow(), nullptr);
 }
+
+TEST (DisplayNewsMenu, ABellGoingAwayClosesItsOwnMenuAndNoOther)
+{
+    if (! displaytest::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    IsolatedProcessor p;
+    p->newsfeedEnabled = true;
+    prepareNews (*p, p.base.folder, { newsEntry (1, "Summer sale", false), newsEntry (2, "Tallowfen 1.3 is out", true) });
+
+    juce::Component* menu = nullptr;
+    {
+        BrasswickAudioProcessorEditor editor (*p, std::make_unique<FakePlatformServices>());
+        displaytest::DesktopWindow shown (editor, 700, 540);
+        ASSERT_TRUE (shown.hasFocus());
+        auto& bell = *editor.getWindow().newsFeed;
+        ASSERT_TRUE (displaytest::pumpUntil ([&bell] { return bell.badge.count == 1; }, 2000));
+
+        displaytest::clickAt (editor, editor.getLocalPoint (&bell, bell.getLocalBounds().getCentre()).toFloat());
+        ASSERT_TRUE (displaytest::pumpUntil ([] { return openMenuWindow() != nullptr; }, 2000));
+        menu = openMenuWindow();
+
+        // Another instance's bell comes and goes while this menu is open.
+        {
+            FakePlatformServices otherServices;
+            QV_NewsFeedComponent otherBell (otherServices);
+        }
+        displaytest::pumpFor (100);
+        EXPECT_EQ (openMenuWindow(), menu);
+    }
+
+    // The editor closed with its menu open: the menu went with it, and its late result reached nothing.
+    displaytest::pumpFor (100);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+}

@@ -1,6 +1,7 @@
 #include "engine/dsp/NoiseGate.h"
 #include "engine/dsp/OnePole.h"
 #include "engine/dsp/OutputFilterBank.h"
+#include "support/dsp/TestNoise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +19,12 @@ constexpr double benchRate = 48000.0;
 std::array<float, blockSize> makeInput()
 {
     std::array<float, blockSize> input {};
-    uint32_t seed = 1u;
+    test::TestNoise noise (1u);
 
     for (int i = 0; i < blockSize; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
         const float level = (i / 128) % 2 == 0 ? 0.5f : 1.0e-4f;
-        input[static_cast<size_t> (i)] = level * (static_cast<float> (seed >> 8) * (2.0f / 16777216.0f) - 1.0f);
+        input[static_cast<size_t> (i)] = level * noise.next();
     }
 
     return input;

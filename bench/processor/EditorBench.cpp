@@ -3,6 +3,8 @@
 // window's periodic update.
 
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "support/TestEnvironment.h"
+#include "support/gui/RepaintSpy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,29 +14,6 @@
 
 namespace
 {
-struct EditorBenchFolder
-{
-    EditorBenchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tallowfen-editor-bench-", {}, false))
-    {
-        folder.createDirectory();
-        ProcessorEnvironment environment;
-        environment.baseFolder = folder;
-        environment.newsEnabled = false;
-        processor = std::make_unique<BrasswickAudioProcessor> (environment);
-    }
-
-    ~EditorBenchFolder()
-    {
-        processor.reset();
-        folder.deleteRecursively();
-    }
-
-    juce::File folder;
-    std::unique_ptr<BrasswickAudioProcessor> processor;
-};
-
 // Resident memory of the process in bytes.
 double residentBytes()
 {
@@ -44,30 +23,13 @@ double residentBytes()
     return (double) resident * (double) sysconf (_SC_PAGESIZE);
 }
 
-// Adds up the area that reaches the top of the editor's component tree through repaint().
-struct RepaintArea : juce::CachedComponentImage
-{
-    explicit RepaintArea (juce::Component& c) : owner (c) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        pixels += (double) area.getWidth() * (double) area.getHeight();
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Component& owner;
-    double pixels = 0.0;
-};
-
 // Registered first, so it runs before any other editor of this process has decoded the art.
 void BM_EditorFirstInProcess (benchmark::State& state)
 {
-    EditorBenchFolder bench;
+    IsolatedProcessor bench;
     for (auto _ : state)
     {
-        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench.processor);
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
         benchmark::DoNotOptimize (editor.get());
         state.PauseTiming();
         editor.reset();
@@ -79,13 +41,13 @@ BENCHMARK (BM_EditorFirstInProcess)->Iterations (1)->Unit (benchmark::kMilliseco
 // A second window while the first stays open; the counter is the memory it adds.
 void BM_EditorSecond (benchmark::State& state)
 {
-    EditorBenchFolder bench;
-    BrasswickAudioProcessorEditor first (*bench.processor);
+    IsolatedProcessor bench;
+    BrasswickAudioProcessorEditor first (*bench);
     const auto before = residentBytes();
     double added = 0.0;
     for (auto _ : state)
     {
-        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench.processor);
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
         benchmark::DoNotOptimize (editor.get());
         state.PauseTiming();
         added = residentBytes() - before;
@@ -98,7 +60,7 @@ BENCHMARK (BM_EditorSecond)->Unit (benchmark::kMillisecond);
 
 void BM_EditorOpenAndClose (benchmark::State& state)
 {
-    EditorBenchFolder bench;
+    IsolatedProcessor bench;
     const bool coldImages = state.range (0) != 0;
 
     for (auto _ : state)
@@ -109,7 +71,7 @@ void BM_EditorOpenAndClose (benchmark::State& state)
             juce::ImageCache::releaseUnusedImages();
             state.ResumeTiming();
         }
-        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench.processor);
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
         benchmark::DoNotOptimize (editor.get());
         editor.reset();
     }
@@ -118,48 +80,44 @@ BENCHMARK (BM_EditorOpenAndClose)->ArgName ("coldImages")->Arg (0)->Arg (1)->Uni
 
 void BM_EditorUpdateTick (benchmark::State& state)
 {
-    EditorBenchFolder bench;
-    BrasswickAudioProcessorEditor editor (*bench.processor);
+    IsolatedProcessor bench;
+    BrasswickAudioProcessorEditor editor (*bench);
 
     editor.setVisible (true);
     editor.timerCallback();
-    auto* area = new RepaintArea (editor);
-    editor.setCachedComponentImage (area);
-    area->pixels = 0.0;
+    auto& spy = RepaintSpy::installOn (editor);
 
     for (auto _ : state)
         editor.timerCallback();
-    state.counters["repaintedPixels"] = area->pixels;
+    state.counters["repaintedPixels"] = spy.pixels;
 }
 BENCHMARK (BM_EditorUpdateTick)->Unit (benchmark::kMicrosecond);
 
 // Includes the host's setValueNotifyingHost; alternates the drive value so every tick has a change.
 void BM_EditorUpdateTickAfterHostChange (benchmark::State& state)
 {
-    EditorBenchFolder bench;
-    BrasswickAudioProcessorEditor editor (*bench.processor);
+    IsolatedProcessor bench;
+    BrasswickAudioProcessorEditor editor (*bench);
     editor.setVisible (true);
     editor.timerCallback();
-    auto* area = new RepaintArea (editor);
-    editor.setCachedComponentImage (area);
-    area->pixels = 0.0;
+    auto& spy = RepaintSpy::installOn (editor);
 
     bool high = false;
     for (auto _ : state)
     {
         high = ! high;
-        bench.processor->distParameter->setValueNotifyingHost (high ? 0.75f : 0.25f);
+        bench->distParameter->setValueNotifyingHost (high ? 0.75f : 0.25f);
         editor.timerCallback();
     }
-    state.counters["repaintedPixelsPerTick"] = area->pixels / (double) state.iterations();
+    state.counters["repaintedPixelsPerTick"] = spy.pixels / (double) state.iterations();
     state.counters["editorPixels"] = (double) editor.getWidth() * (double) editor.getHeight();
 }
 BENCHMARK (BM_EditorUpdateTickAfterHostChange)->Unit (benchmark::kMicrosecond);
 
 void BM_EditorFullPaint (benchmark::State& state)
 {
-    EditorBenchFolder bench;
-    BrasswickAudioProcessorEditor editor (*bench.processor);
+    IsolatedProcessor bench;
+    BrasswickAudioProcessorEditor editor (*bench);
     const auto width = (int) state.range (0), height = (int) state.range (1);
     editor.setSize (width, height);
     editor.timerCallback();

@@ -9,7 +9,9 @@
 // virtual machine, timer interrupts land in about one callback in a hundred.
 
 #include "engine/BrasswickAudioProcessor.h"
-#include "tests/support/ProcessorTestAccess.h"
+#include "support/ProcessorTestAccess.h"
+#include "support/TestEnvironment.h"
+#include "support/dsp/CircuitChannels.h"
 #include "tools/signal/TestPhrase.h"
 
 #include <benchmark/benchmark.h>
@@ -26,45 +28,11 @@
 
 namespace
 {
-// A base folder of its own, so no run touches the real folders.
-struct ScratchFolder
-{
-    ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tallowfen-bench-", {}, false))
-    {
-        folder.createDirectory();
-    }
-
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    ProcessorEnvironment environment() const
-    {
-        ProcessorEnvironment result;
-        result.baseFolder = folder;
-        result.newsEnabled = false;
-        return result;
-    }
-
-    juce::File folder;
-};
-
 struct Instance
 {
     Instance (double sampleRate, int blockSize, int numChannels)
-        : rate (sampleRate), block (blockSize), channels (numChannels)
+        : processor (sampleRate, blockSize, numChannels), rate (sampleRate), block (blockSize), channels (numChannels)
     {
-        processor = std::make_unique<BrasswickAudioProcessor> (folder.environment());
-
-        if (numChannels == 1)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::mono());
-            processor->setBusesLayout (layout);
-        }
-
-        processor->prepareToPlay (sampleRate, blockSize);
         phrase = tallowfen::TestPhrase::render (sampleRate, numChannels);
         buffer.setSize (numChannels, blockSize);
     }
@@ -98,8 +66,7 @@ struct Instance
         return (double) std::chrono::duration_cast<std::chrono::nanoseconds> (end - start).count();
     }
 
-    ScratchFolder folder;
-    std::unique_ptr<BrasswickAudioProcessor> processor;
+    PreparedProcessor processor;
     double rate;
     int block;
     int channels;
@@ -271,14 +238,9 @@ void circuitPath (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
     const tallowfen::CircuitTableBank tables (rate);
-    std::array<tallowfen::CircuitModel, 2> models;
-    std::array<tallowfen::OutputFilterBank, 2> filters;
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        models[ch].prepare (tables, 0);
-        models[ch].setKnobs (0.5f, 0.5f, 0.5f);
-        filters[ch].prepare (rate);
-    }
+    tallowfen::test::CircuitChannels circuit (tables, 0, 0.5f, 0.5f, 0.5f);
+    auto& models = circuit.models;
+    auto& filters = circuit.filters;
 
     auto path = std::make_unique<tallowfen::CircuitBlockPath>();
     const auto phrase = tallowfen::TestPhrase::render (rate, 2);
@@ -317,8 +279,8 @@ void prepareToPlay (benchmark::State& state)
     const double rate = (double) state.range (0);
     const bool hq = state.range (1) != 0;
     const bool second = state.range (2) != 0;
-    const ScratchFolder folder;
-    const auto environment = folder.environment();
+    const TemporaryFolder folder;
+    const auto environment = isolatedEnvironment (folder.folder);
 
     std::unique_ptr<BrasswickAudioProcessor> first;
     if (second)
@@ -365,8 +327,8 @@ void instanceMemory (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const ScratchFolder folder;
-        const auto environment = folder.environment();
+        const TemporaryFolder folder;
+        const auto environment = isolatedEnvironment (folder.folder);
         const double before = heapBytes();
         auto processor = std::make_unique<BrasswickAudioProcessor> (environment);
         const double constructed = heapBytes();

@@ -237,7 +237,280 @@ DiodeClipper* activeClipper (CircuitModel& model) noexcept
         return &model.clipperB;
     return nullptr;
 }
+
+// The passes below run once per stretch, in the order processStretch lists them. They are forced
+// inline so that the stretch compiles to one function, as when they were written out in place.
+
+// One stretch of one or two channels as two lanes, and the scratch the passes hand on. A mono
+// stretch runs lane 1 on a copy of lane 0's input, through lane 0's model and bank, and drops it.
+// The passes take it by value: with a copy of their own, the pointers stay in registers (the
+// lanes' stores could alias a shared one, and every sample would reload them).
+struct Stretch
+{
+    Stretch (CircuitModel* models, OutputFilterBank* filters, float* const* channels, int numChannels, int length,
+             float* spareLane, float* preClipLanes, float* clippedLanes, float* toneOutLanes,
+             float* circuitOutLanes) noexcept
+        : stereo (numChannels > 1),
+          n (length),
+          a (models[0]),
+          b (stereo ? models[1] : models[0]),
+          fa (filters[0]),
+          fb (stereo ? filters[1] : filters[0]),
+          in0 (channels[0]),
+          in1 (stereo ? channels[1] : spareLane),
+          preClip (preClipLanes),
+          clipped (clippedLanes),
+          toneOut (toneOutLanes),
+          circuitOut (circuitOutLanes)
+    {
+        if (! stereo)
+            std::copy (in0, in0 + n, in1);
+    }
+
+    const bool stereo;
+    const int n;
+    CircuitModel& a;
+    CircuitModel& b;
+    OutputFilterBank& fa;
+    OutputFilterBank& fb;
+    float* const in0;
+    float* const in1;
+    float* const preClip;    // the clean signal the mix takes, after the buffer
+    float* const clipped;    // the clipper's input, then its output
+    float* const toneOut;    // the tone stack's output, then the tone amp's
+    float* const circuitOut; // the circuit's output, into the output filter bank
+};
+
+// The smoothers and the circuit-switch fade of both lanes over one stretch. A mono stretch must
+// leave model 0's smoothers and fade as one lane would, so lane 1 runs on copies.
+struct StretchControls
+{
+    StretchControls (Stretch& s, float* fadeArray, float* constantFadePair) noexcept
+        : spareTone (s.a.toneSmoother),
+          spareLevel (s.a.levelSmoother),
+          spareTrim (s.a.trimSmoother),
+          spareFadeActive (s.a.fadeActive),
+          spareFadeCounter (s.a.fadeCounter),
+          spareFadeLength (s.a.fadeLength),
+          tone (s.a.toneSmoother, s.stereo ? s.b.toneSmoother : spareTone),
+          level (s.a.levelSmoother, s.stereo ? s.b.levelSmoother : spareLevel),
+          trim (s.a.trimSmoother, s.stereo ? s.b.trimSmoother : spareTrim, s.a.toAmp, s.b.toAmp),
+          fade (runFade (s.a, s.a.fadeActive, s.a.fadeCounter, s.a.fadeLength, fadeArray, s.n),
+                s.stereo ? runFade (s.b, s.b.fadeActive, s.b.fadeCounter, s.b.fadeLength, fadeArray + 1, s.n)
+                         : runFade (s.a, spareFadeActive, spareFadeCounter, spareFadeLength, fadeArray + 1, s.n),
+                fadeArray, constantFadePair, s.n)
+    {
+    }
+
+    OnePoleSmoother spareTone, spareLevel, spareTrim;
+    bool spareFadeActive;
+    int spareFadeCounter, spareFadeLength;
+
+    SmootherLanes tone, level, trim;
+    const Control fade;
+};
+
+// Input gain, input high-pass, buffer, clip shunt and the clipping amp: the clean signal to
+// preClip, the clipper's input to clipped.
+[[gnu::always_inline]] inline void runInputAmp (Stretch s, float inputGain) noexcept
+{
+    const int n = s.n;
+    Sections inputHighPass (s.a.inputHighPass, s.b.inputHighPass);
+    Sections bufferHighPass (s.a.bufferHighPass, s.b.bufferHighPass);
+    Sections clipShuntHighPass (s.a.clipShuntHighPass, s.b.clipShuntHighPass);
+    Sections ampLowPass (s.a.clippingAmp.lowPass, s.b.clippingAmp.lowPass);
+    const Floats gain = both (inputGain);
+    const Doubles circuitGain = pairD (s.a.circuitGain, s.b.circuitGain);
+    const Doubles ampGain = pairD (s.a.clippingAmp.gain, s.b.clippingAmp.gain);
+    Floats x1 {}, pre {}, h {};
+
+    runSkewed<4> (n, [&] (int i, auto edges)
+    {
+        if (stageActive (edges, i, 3, n))
+            store (s.clipped + 2 * (i - 3), ampLowPass.lowPass (narrow (widen (h) * ampGain)));
+        if (stageActive (edges, i, 2, n))
+            h = clipShuntHighPass.highPass (pre);
+        if (stageActive (edges, i, 1, n))
+        {
+            pre = bufferHighPass.highPass (x1);
+            store (s.preClip + 2 * (i - 1), pre);
+        }
+        if (stageActive (edges, i, 0, n))
+        {
+            const Floats x = narrow (widen (gather (s.in0 + i, s.in1 + i) * gain) * circuitGain);
+            x1 = inputHighPass.highPass (x);
+        }
+    });
+
+    for (auto* section : { &inputHighPass, &bufferHighPass, &clipShuntHighPass, &ampLowPass })
+        section->save (s.stereo);
+}
+
+// Feedback low-pass on the clipped signal, the mix of clean and clipped, and the tone stack
+// under the tone smoother: into toneOut.
+[[gnu::always_inline]] inline void runMixAndToneStack (Stretch s, SmootherLanes& tone) noexcept
+{
+    const int n = s.n;
+    Sections feedbackLowPass (s.a.clipFeedbackLowPass, s.b.clipFeedbackLowPass);
+    Sections toneLowPassA (s.a.toneLowPassA, s.b.toneLowPassA);
+    Sections toneSweepLowPass (s.a.toneSweepLowPass, s.b.toneSweepLowPass);
+    Sections toneHighPass (s.a.toneHighPass, s.b.toneHighPass);
+    Sections toneLowPassB (s.a.toneLowPassB, s.b.toneLowPassB);
+    const Doubles preWeight = bothD (static_cast<double> (preClipMix));
+    const Doubles clippedWeight = bothD (static_cast<double> (clippedMix));
+    Floats m {}, l4 {}, h9 {}, u {};
+
+    runSkewed<4> (n, [&] (int i, auto edges)
+    {
+        if (stageActive (edges, i, 3, n))
+            store (s.toneOut + 2 * (i - 3), toneLowPassB.lowPass (u));
+        if (stageActive (edges, i, 2, n))
+        {
+            const Floats l8 = toneSweepLowPass.lowPass (l4);
+            const Floats t = tone.next() * both (1.0f - toneFloor) + both (toneFloor);
+            const Floats sweep = (both (1.0f) - t) * l8 + t * h9;
+            u = narrow (widen (l4) * bothD (0.5) + widen (sweep));
+        }
+        if (stageActive (edges, i, 1, n))
+        {
+            l4 = toneLowPassA.lowPass (m);
+            h9 = toneHighPass.highPass (m);
+        }
+        if (stageActive (edges, i, 0, n))
+        {
+            const Floats k = feedbackLowPass.lowPass (load (s.clipped + 2 * i));
+            m = narrow (widen (load (s.preClip + 2 * i)) * preWeight + widen (k) * clippedWeight);
+        }
+    });
+
+    for (auto* section : { &feedbackLowPass, &toneLowPassA, &toneSweepLowPass, &toneHighPass, &toneLowPassB })
+        section->save (s.stereo);
+    tone.save (s.stereo);
+}
+
+// The tone amp's rail-limited error function in place on toneOut, one lane at a time.
+[[gnu::always_inline]] inline void runToneAmp (Stretch s) noexcept
+{
+    const double rail[2] { s.a.toneAmp.positiveRail, s.b.toneAmp.positiveRail };
+    const double drive[2] { s.a.toneAmp.gain / rail[0], s.b.toneAmp.gain / rail[1] };
+
+    for (int i = 0; i < 2 * s.n; i += 2)
+    {
+        s.toneOut[i] = static_cast<float> (rail[0] * std::erf (static_cast<double> (s.toneOut[i]) * drive[0]));
+        s.toneOut[i + 1] = static_cast<float> (rail[1] * std::erf (static_cast<double> (s.toneOut[i + 1]) * drive[1]));
+    }
+}
+
+// The tone amp's low-pass, the level divider, the output high-pass, make-up, trim, fade and
+// output gain: into circuitOut.
+[[gnu::always_inline]] inline void runLevelAndTrim (Stretch s, StretchControls& controls, float outputGain) noexcept
+{
+    const int n = s.n;
+    Sections ampLowPass (s.a.toneAmp.lowPass, s.b.toneAmp.lowPass);
+    Sections outputHighPass (s.a.outputHighPass, s.b.outputHighPass);
+    const Doubles divider = pairD (s.a.levelResistor2, s.b.levelResistor2);
+    const Doubles dividerTotal = pairD (s.a.levelResistor2 + s.a.levelResistor1, s.b.levelResistor2 + s.b.levelResistor1);
+    const Floats gain = both (outputGain);
+    auto& level = controls.level;
+    auto& trim = controls.trim;
+    const auto& fade = controls.fade;
+    Floats y1 {};
+
+    runSkewed<2> (n, [&] (int i, auto edges)
+    {
+        if (stageActive (edges, i, 1, n))
+        {
+            const int k = i - 1;
+            const Floats y = outputHighPass.highPass (narrow (widen (level.next() * y1) * divider / dividerTotal));
+            store (s.circuitOut + 2 * k, (y * both (outputMakeUp)) * trim.next() * fade.at (k) * gain);
+        }
+        if (stageActive (edges, i, 0, n))
+            y1 = ampLowPass.lowPass (load (s.toneOut + 2 * i));
+    });
+
+    ampLowPass.save (s.stereo);
+    outputHighPass.save (s.stereo);
+    level.save (s.stereo);
+    trim.save (s.stereo);
+}
+
+// The output filter bank from circuitOut back into the channels: four state-variable low-pass
+// sections in double, then the DC blocker.
+[[gnu::always_inline]] inline void runOutputFilterBank (Stretch s) noexcept
+{
+    const int n = s.n;
+    StateVariables s0 (s.fa.sections[0], s.fb.sections[0]);
+    StateVariables s1 (s.fa.sections[1], s.fb.sections[1]);
+    StateVariables s2 (s.fa.sections[2], s.fb.sections[2]);
+    StateVariables s3 (s.fa.sections[3], s.fb.sections[3]);
+    Sections dcBlocker (s.fa.dcBlocker, s.fb.dcBlocker);
+
+    const auto run = [&] (auto pureLowPass)
+    {
+        constexpr bool pure = decltype (pureLowPass)::value;
+        Floats x1 {}, x2 {}, x3 {};
+
+        runSkewed<4> (n, [&] (int i, auto edges)
+        {
+            if (stageActive (edges, i, 3, n))
+            {
+                const Floats y = dcBlocker.highPass (narrow (s3.process<pure> (widen (x3))));
+                dcBlocker.state = flushed (dcBlocker.state);
+                scatter (s.in0 + i - 3, s.in1 + i - 3, flushed (y));
+            }
+            if (stageActive (edges, i, 2, n))
+                x3 = narrow (s2.process<pure> (widen (x2)));
+            if (stageActive (edges, i, 1, n))
+                x2 = narrow (s1.process<pure> (widen (x1)));
+            if (stageActive (edges, i, 0, n))
+                x1 = narrow (s0.process<pure> (widen (load (s.circuitOut + 2 * i))));
+        });
+    };
+
+    if (s0.isPureLowPass() && s1.isPureLowPass() && s2.isPureLowPass() && s3.isPureLowPass())
+        run (std::true_type {});
+    else
+        run (std::false_type {});
+
+    for (auto* section : { &s0, &s1, &s2, &s3 })
+        section->save (s.stereo);
+    dcBlocker.save (s.stereo);
+}
 } // namespace
+
+// The diode clipper in place on two interleaved lanes: table lookup with linear interpolation,
+// then its DC blocker.
+[[gnu::always_inline]] inline void CircuitBlockPath::runClipper (DiodeClipper& first, DiodeClipper& second, float* lanes,
+                                                                 int n, bool stereo) noexcept
+{
+    Sections dcBlocker (first.dcBlocker, second.dcBlocker);
+    const float* values[2] { first.values, second.values };
+    const int count[2] { first.count, second.count };
+    const Floats scale = pair (static_cast<float> (count[0] - 1) / (clipperInputMax - clipperInputMin),
+                               static_cast<float> (count[1] - 1) / (clipperInputMax - clipperInputMin));
+    static constexpr float outside = 0.0f;
+
+    // The table entry at j, or 0 outside the table.
+    const auto entry = [&] (int lane, int j) noexcept
+    {
+        return (j >= 0 && j < count[lane]) ? values[lane] + j : &outside;
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        Floats v = lessOr (load (lanes + 2 * i), both (clipperInputMax));
+        v = greaterOr (both (clipperInputMin), v);
+        const Floats position = (v - both (clipperInputMin)) * scale;
+        const Ints j = truncate (position);
+        const int j0 = lane0 (j), j1 = lane1 (j);
+        const Floats f = narrow (widen (position) - widen (j));
+        const Floats y = gatherPair (entry (0, j0 + 1), entry (1, j1 + 1)) * f
+                         + gatherPair (entry (0, j0), entry (1, j1)) * (both (1.0f) - f);
+        store (lanes + 2 * i, dcBlocker.highPass (y));
+    }
+
+    dcBlocker.save (stereo);
+}
 
 void CircuitBlockPath::processReference (CircuitModel* models, OutputFilterBank* filters, float* const* channels,
                                          int numChannels, int numSamples, float inputGain, float outputGain) noexcept
@@ -275,215 +548,17 @@ void CircuitBlockPath::process (CircuitModel* models, OutputFilterBank* filters,
 void CircuitBlockPath::processStretch (CircuitModel* models, OutputFilterBank* filters, float* const* channels,
                                        int numChannels, int n, float inputGain, float outputGain) noexcept
 {
-    const bool stereo = numChannels > 1;
-    auto& a = models[0];
-    auto& b = stereo ? models[1] : models[0];
-    auto& fa = filters[0];
-    auto& fb = stereo ? filters[1] : filters[0];
+    Stretch stretch { models, filters, channels, numChannels, n, spareLane.data(), preClip.data(), clipped.data(),
+                      toneOut.data(), circuitOut.data() };
+    StretchControls controls (stretch, fadeControl.data(), constantFade);
 
-    // A mono stretch runs lane 1 on a copy of lane 0's input and drops it.
-    float* in0 = channels[0];
-    float* in1 = stereo ? channels[1] : spareLane.data();
-    if (! stereo)
-        std::copy (in0, in0 + n, in1);
-
-    // Controls: the smoothers and the fade, per lane. A mono stretch must leave model 0's
-    // smoothers as one lane would, so lane 1 runs on copies.
-    OnePoleSmoother spareTone = a.toneSmoother, spareLevel = a.levelSmoother, spareTrim = a.trimSmoother;
-    bool spareFadeActive = a.fadeActive;
-    int spareFadeCounter = a.fadeCounter, spareFadeLength = a.fadeLength;
-
-    SmootherLanes tone (a.toneSmoother, stereo ? b.toneSmoother : spareTone);
-    SmootherLanes level (a.levelSmoother, stereo ? b.levelSmoother : spareLevel);
-    SmootherLanes trim (a.trimSmoother, stereo ? b.trimSmoother : spareTrim, a.toAmp, b.toAmp);
-    const Control fade (runFade (a, a.fadeActive, a.fadeCounter, a.fadeLength, fadeControl.data(), n),
-                        stereo ? runFade (b, b.fadeActive, b.fadeCounter, b.fadeLength, fadeControl.data() + 1, n)
-                               : runFade (a, spareFadeActive, spareFadeCounter, spareFadeLength, fadeControl.data() + 1, n),
-                        fadeControl.data(), constantFade, n);
-
-    // Input to the clipping amp.
-    {
-        Sections inputHighPass (a.inputHighPass, b.inputHighPass);
-        Sections bufferHighPass (a.bufferHighPass, b.bufferHighPass);
-        Sections clipShuntHighPass (a.clipShuntHighPass, b.clipShuntHighPass);
-        Sections ampLowPass (a.clippingAmp.lowPass, b.clippingAmp.lowPass);
-        const Floats gain = both (inputGain);
-        const Doubles circuitGain = pairD (a.circuitGain, b.circuitGain);
-        const Doubles ampGain = pairD (a.clippingAmp.gain, b.clippingAmp.gain);
-        Floats x1 {}, pre {}, h {};
-
-        runSkewed<4> (n, [&] (int i, auto edges)
-        {
-            if (stageActive (edges, i, 3, n))
-                store (clipped.data() + 2 * (i - 3), ampLowPass.lowPass (narrow (widen (h) * ampGain)));
-            if (stageActive (edges, i, 2, n))
-                h = clipShuntHighPass.highPass (pre);
-            if (stageActive (edges, i, 1, n))
-            {
-                pre = bufferHighPass.highPass (x1);
-                store (preClip.data() + 2 * (i - 1), pre);
-            }
-            if (stageActive (edges, i, 0, n))
-            {
-                const Floats x = narrow (widen (gather (in0 + i, in1 + i) * gain) * circuitGain);
-                x1 = inputHighPass.highPass (x);
-            }
-        });
-
-        for (auto* section : { &inputHighPass, &bufferHighPass, &clipShuntHighPass, &ampLowPass })
-            section->save (stereo);
-    }
-
-    // Clipper: table lookup with linear interpolation, then its DC blocker.
-    if (auto* clipperA = activeClipper (a))
-    {
-        auto* clipperB = stereo ? activeClipper (b) : clipperA;
-        Sections dcBlocker (clipperA->dcBlocker, clipperB->dcBlocker);
-        const float* values[2] { clipperA->values, clipperB->values };
-        const int count[2] { clipperA->count, clipperB->count };
-        const Floats scale = pair (static_cast<float> (count[0] - 1) / (clipperInputMax - clipperInputMin),
-                                   static_cast<float> (count[1] - 1) / (clipperInputMax - clipperInputMin));
-        static constexpr float outside = 0.0f;
-
-        // The table entry at j, or 0 outside the table.
-        const auto entry = [&] (int lane, int j) noexcept
-        {
-            return (j >= 0 && j < count[lane]) ? values[lane] + j : &outside;
-        };
-
-        for (int i = 0; i < n; ++i)
-        {
-            Floats v = lessOr (load (clipped.data() + 2 * i), both (clipperInputMax));
-            v = greaterOr (both (clipperInputMin), v);
-            const Floats position = (v - both (clipperInputMin)) * scale;
-            const Ints j = truncate (position);
-            const int j0 = lane0 (j), j1 = lane1 (j);
-            const Floats f = narrow (widen (position) - widen (j));
-            const Floats y = gatherPair (entry (0, j0 + 1), entry (1, j1 + 1)) * f
-                             + gatherPair (entry (0, j0), entry (1, j1)) * (both (1.0f) - f);
-            store (clipped.data() + 2 * i, dcBlocker.highPass (y));
-        }
-
-        dcBlocker.save (stereo);
-    }
-
-    // Feedback low-pass, mix of clean and clipped, tone stack.
-    {
-        Sections feedbackLowPass (a.clipFeedbackLowPass, b.clipFeedbackLowPass);
-        Sections toneLowPassA (a.toneLowPassA, b.toneLowPassA);
-        Sections toneSweepLowPass (a.toneSweepLowPass, b.toneSweepLowPass);
-        Sections toneHighPass (a.toneHighPass, b.toneHighPass);
-        Sections toneLowPassB (a.toneLowPassB, b.toneLowPassB);
-        const Doubles preWeight = bothD (static_cast<double> (preClipMix));
-        const Doubles clippedWeight = bothD (static_cast<double> (clippedMix));
-        Floats m {}, l4 {}, h9 {}, u {};
-
-        runSkewed<4> (n, [&] (int i, auto edges)
-        {
-            if (stageActive (edges, i, 3, n))
-                store (toneOut.data() + 2 * (i - 3), toneLowPassB.lowPass (u));
-            if (stageActive (edges, i, 2, n))
-            {
-                const Floats l8 = toneSweepLowPass.lowPass (l4);
-                const Floats t = tone.next() * both (1.0f - toneFloor) + both (toneFloor);
-                const Floats s = (both (1.0f) - t) * l8 + t * h9;
-                u = narrow (widen (l4) * bothD (0.5) + widen (s));
-            }
-            if (stageActive (edges, i, 1, n))
-            {
-                l4 = toneLowPassA.lowPass (m);
-                h9 = toneHighPass.highPass (m);
-            }
-            if (stageActive (edges, i, 0, n))
-            {
-                const Floats k = feedbackLowPass.lowPass (load (clipped.data() + 2 * i));
-                m = narrow (widen (load (preClip.data() + 2 * i)) * preWeight + widen (k) * clippedWeight);
-            }
-        });
-
-        for (auto* section : { &feedbackLowPass, &toneLowPassA, &toneSweepLowPass, &toneHighPass, &toneLowPassB })
-            section->save (stereo);
-        tone.save (stereo);
-    }
-
-    // Tone amp: the rail-limited error function, one lane at a time.
-    {
-        const double rail[2] { a.toneAmp.positiveRail, b.toneAmp.positiveRail };
-        const double drive[2] { a.toneAmp.gain / rail[0], b.toneAmp.gain / rail[1] };
-
-        for (int i = 0; i < 2 * n; i += 2)
-        {
-            toneOut[(size_t) i] = static_cast<float> (rail[0] * std::erf (static_cast<double> (toneOut[(size_t) i]) * drive[0]));
-            toneOut[(size_t) i + 1] = static_cast<float> (rail[1] * std::erf (static_cast<double> (toneOut[(size_t) i + 1]) * drive[1]));
-        }
-    }
-
-    // Amp low-pass, level, output high-pass, trim, fade and gains.
-    {
-        Sections ampLowPass (a.toneAmp.lowPass, b.toneAmp.lowPass);
-        Sections outputHighPass (a.outputHighPass, b.outputHighPass);
-        const Doubles divider = pairD (a.levelResistor2, b.levelResistor2);
-        const Doubles dividerTotal = pairD (a.levelResistor2 + a.levelResistor1, b.levelResistor2 + b.levelResistor1);
-        const Floats gain = both (outputGain);
-        Floats y1 {};
-
-        runSkewed<2> (n, [&] (int i, auto edges)
-        {
-            if (stageActive (edges, i, 1, n))
-            {
-                const int k = i - 1;
-                const Floats y = outputHighPass.highPass (narrow (widen (level.next() * y1) * divider / dividerTotal));
-                store (circuitOut.data() + 2 * k, (y * both (outputMakeUp)) * trim.next() * fade.at (k) * gain);
-            }
-            if (stageActive (edges, i, 0, n))
-                y1 = ampLowPass.lowPass (load (toneOut.data() + 2 * i));
-        });
-
-        ampLowPass.save (stereo);
-        outputHighPass.save (stereo);
-        level.save (stereo);
-        trim.save (stereo);
-    }
-
-    // Output filter bank: four state-variable low-pass sections in double, then the DC blocker.
-    {
-        StateVariables s0 (fa.sections[0], fb.sections[0]);
-        StateVariables s1 (fa.sections[1], fb.sections[1]);
-        StateVariables s2 (fa.sections[2], fb.sections[2]);
-        StateVariables s3 (fa.sections[3], fb.sections[3]);
-        Sections dcBlocker (fa.dcBlocker, fb.dcBlocker);
-
-        const auto run = [&] (auto pureLowPass)
-        {
-            constexpr bool pure = decltype (pureLowPass)::value;
-            Floats x1 {}, x2 {}, x3 {};
-
-            runSkewed<4> (n, [&] (int i, auto edges)
-            {
-                if (stageActive (edges, i, 3, n))
-                {
-                    const Floats y = dcBlocker.highPass (narrow (s3.process<pure> (widen (x3))));
-                    dcBlocker.state = flushed (dcBlocker.state);
-                    scatter (in0 + i - 3, in1 + i - 3, flushed (y));
-                }
-                if (stageActive (edges, i, 2, n))
-                    x3 = narrow (s2.process<pure> (widen (x2)));
-                if (stageActive (edges, i, 1, n))
-                    x2 = narrow (s1.process<pure> (widen (x1)));
-                if (stageActive (edges, i, 0, n))
-                    x1 = narrow (s0.process<pure> (widen (load (circuitOut.data() + 2 * i))));
-            });
-        };
-
-        if (s0.isPureLowPass() && s1.isPureLowPass() && s2.isPureLowPass() && s3.isPureLowPass())
-            run (std::true_type {});
-        else
-            run (std::false_type {});
-
-        for (auto* section : { &s0, &s1, &s2, &s3 })
-            section->save (stereo);
-        dcBlocker.save (stereo);
-    }
+    runInputAmp (stretch, inputGain);
+    if (auto* clipper = activeClipper (stretch.a))
+        runClipper (*clipper, stretch.stereo ? *activeClipper (stretch.b) : *clipper, stretch.clipped, n, stretch.stereo);
+    runMixAndToneStack (stretch, controls.tone);
+    runToneAmp (stretch);
+    runLevelAndTrim (stretch, controls, outputGain);
+    runOutputFilterBank (stretch);
 }
 
 } // namespace tallowfen

@@ -37,6 +37,9 @@ private:
     void processStretch (CircuitModel* models, OutputFilterBank* filters, float* const* channels,
                          int numChannels, int numSamples, float inputGain, float outputGain) noexcept;
 
+    // The one pass that reads the clippers' tables; the other passes live beside process().
+    static inline void runClipper (DiodeClipper& first, DiodeClipper& second, float* lanes, int n, bool stereo) noexcept;
+
     // Two interleaved lanes per sample.
     using Lanes = std::array<float, 2 * stretchLength>;
 

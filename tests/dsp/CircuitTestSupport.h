@@ -1,25 +1,12 @@
 #pragma once
 
-#include "engine/dsp/CircuitTableBank.h"
 #include "engine/dsp/FlushToZero.h"
+#include "support/dsp/CircuitChannels.h"
 
 #include <cmath>
-#include <map>
-#include <memory>
-
 
 namespace tallowfen::test
 {
-
-// Clipper tables per circuit rate, built once per test run.
-inline const CircuitTableBank& tableBankAt (double rate)
-{
-    static std::map<double, std::unique_ptr<CircuitTableBank>> banks;
-    auto& bank = banks[rate];
-    if (bank == nullptr)
-        bank = std::make_unique<CircuitTableBank> (rate);
-    return *bank;
-}
 
 // A plucked note on A2 with five overtones, replucked every quarter second, peaking near 0.5.
 inline float guitarSample (int n, double rate)

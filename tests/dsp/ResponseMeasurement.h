@@ -3,6 +3,7 @@
 // Measurement helpers for the filter and gate tests: sine responses, corner search, clean output.
 
 #include "engine/dsp/FlushToZero.h"
+#include "support/dsp/TestNoise.h"
 
 #include <cmath>
 #include <cstdint>
@@ -69,20 +70,5 @@ double findCrossing (GainAt&& gainAt, double lowHz, double highHz, double target
 // Zero or normal: no NaN, infinity or subnormal. Overloaded so a float is judged as a float.
 inline bool isClean (float x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
 inline bool isClean (double x) { return std::fpclassify (x) == FP_ZERO || std::fpclassify (x) == FP_NORMAL; }
-
-
-// Deterministic white noise in [-1, 1).
-class TestNoise
-{
-public:
-    float next()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> (seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
-    }
-
-private:
-    uint32_t seed = 12345u;
-};
 
 } // namespace tallowfen::test

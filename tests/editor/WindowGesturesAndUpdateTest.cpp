@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "support/gui/ControlTestSupport.h"
 #include "support/gui/DisplayTest.h"
+#include "support/gui/RepaintSpy.h"
 
 #include <functional>
 
@@ -38,27 +39,6 @@ struct HostEar : juce::AudioProcessorListener
     juce::StringArray heard;
 };
 
-// Installed on the editor, it hears every repaint that reaches the top of the component tree, in
-// editor coordinates, and can act in the middle of the setter that asked for it.
-struct RepaintSpy : juce::CachedComponentImage
-{
-    explicit RepaintSpy (juce::Component& c) : owner (c) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        if (onRepaint)
-            onRepaint();
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Component& owner;
-    juce::RectangleList<int> areas;
-    std::function<void()> onRepaint;
-};
-
 juce::Rectangle<int> boundsInEditor (juce::Component& editor, juce::Component& control)
 {
     return editor.getLocalArea (&control, control.getLocalBounds());
@@ -74,10 +54,7 @@ struct WindowFixture : ::testing::Test
     RepaintSpy& spyOnRepaints()
     {
         editor.setVisible (true);
-        auto* spy = new RepaintSpy (editor);
-        editor.setCachedComponentImage (spy);
-        spy->areas.clear();
-        return *spy;
+        return RepaintSpy::installOn (editor);
     }
 };
 } // namespace

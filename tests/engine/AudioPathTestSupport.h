@@ -31,16 +31,8 @@ struct AudioRig
     using Signal = std::vector<std::vector<float>>; // one vector per channel
 
     AudioRig (double sampleRate, int blockSize, int numChannels = 2)
-        : rate (sampleRate), block (blockSize), channels (numChannels)
+        : p (sampleRate, blockSize, numChannels), rate (sampleRate), block (blockSize), channels (numChannels)
     {
-        if (numChannels == 1)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::mono());
-            p->setBusesLayout (layout);
-        }
-        p->prepareToPlay (sampleRate, blockSize);
     }
 
     void set (int parameterIndex, float normalisedValue)
@@ -82,7 +74,7 @@ struct AudioRig
 
     Signal phrase() const { return tallowfen::TestPhrase::render (rate, channels); }
 
-    IsolatedProcessor p;
+    PreparedProcessor p;
     double rate;
     int block;
     int channels;

@@ -25,6 +25,18 @@ IsolatedProcessor::IsolatedProcessor()
 {
 }
 
+PreparedProcessor::PreparedProcessor (double sampleRate, int blockSize, int numChannels)
+{
+    if (numChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::mono());
+        processor->setBusesLayout (layout);
+    }
+    processor->prepareToPlay (sampleRate, blockSize);
+}
+
 std::vector<float> parameterValues (BrasswickAudioProcessor& processor)
 {
     std::vector<float> values;

@@ -31,5 +31,11 @@ struct IsolatedProcessor
     BrasswickAudioProcessor& operator*() const { return *processor; }
 };
 
+// An isolated processor with one or two channels in and out, prepared as a host prepares it.
+struct PreparedProcessor : IsolatedProcessor
+{
+    PreparedProcessor (double sampleRate, int blockSize, int numChannels = 2);
+};
+
 // Normalised values of every parameter, in list order.
 std::vector<float> parameterValues (BrasswickAudioProcessor& processor);

@@ -1,14 +1,12 @@
 #include "engine/dsp/CircuitBlockPath.h"
-#include "engine/dsp/CircuitTableBank.h"
+#include "support/dsp/CircuitChannels.h"
 #include "tools/signal/TestPhrase.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstring>
 #include <functional>
-#include <map>
-#include <memory>
+#include <sstream>
 
 // The block path against the per-sample chain: the same output bits and the same state, over
 // the test phrase, for every circuit at a base rate and its HQ rate, through odd block sizes,
@@ -18,45 +16,22 @@ namespace
 {
 using namespace tallowfen;
 
-const CircuitTableBank& banksAt (double rate)
+// The chain as the processor ran it before the block path: sample by sample, channel by channel,
+// through the model and then the bank.
+void runReference (test::CircuitChannels& set, float* const* samples, int numChannels, int n, float inputGain,
+                   float outputGain)
 {
-    static std::map<double, std::unique_ptr<CircuitTableBank>> banks;
-    auto& bank = banks[rate];
-    if (bank == nullptr)
-        bank = std::make_unique<CircuitTableBank> (rate);
-    return *bank;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < n; ++i)
+            samples[ch][i] = set.filters[(size_t) ch].process (
+                set.models[(size_t) ch].processSample (samples[ch][i], inputGain, outputGain));
 }
 
-struct Channels
+void forBoth (test::CircuitChannels& set, const std::function<void (CircuitModel&)>& change)
 {
-    Channels (const CircuitTableBank& tables, int circuit)
-    {
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            models[ch].prepare (tables, circuit);
-            models[ch].setKnobs (0.7f, 0.3f, 0.8f);
-            filters[ch].prepare (tables.getRate());
-        }
-    }
-
-    // The chain as the processor ran it before the block path: sample by sample, channel by
-    // channel, through the model and then the bank.
-    void runReference (float* const* samples, int numChannels, int n, float inputGain, float outputGain)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < n; ++i)
-                samples[ch][i] = filters[ch].process (models[ch].processSample (samples[ch][i], inputGain, outputGain));
-    }
-
-    void forBoth (const std::function<void (CircuitModel&)>& change)
-    {
-        for (auto& model : models)
-            change (model);
-    }
-
-    std::array<CircuitModel, 2> models;
-    std::array<OutputFilterBank, 2> filters;
-};
+    for (auto& model : set.models)
+        change (model);
+}
 
 bool sameBits (float a, float b)
 {
@@ -102,7 +77,7 @@ TEST (CircuitBlockPath, SameBitsAndStateAsThePerSampleChain)
         for (const int factor : { 1, 4 })
         {
             const double rate = baseRate * factor;
-            const auto& tables = banksAt (rate);
+            const auto& tables = test::tableBankAt (rate);
             const auto phrase = TestPhrase::render (rate, 2);
             const int length = (int) (seconds * rate);
 
@@ -110,10 +85,11 @@ TEST (CircuitBlockPath, SameBitsAndStateAsThePerSampleChain)
             {
                 for (const int numChannels : { 2, 1 })
                 {
-                    SCOPED_TRACE (juce::String (rate) + " Hz, circuit " + juce::String (circuit) + ", "
-                                  + juce::String (numChannels) + " channel(s)");
-                    Channels reference (tables, circuit);
-                    Channels fast (tables, circuit);
+                    std::ostringstream trace;
+                    trace << rate << " Hz, circuit " << circuit << ", " << numChannels << " channel(s)";
+                    SCOPED_TRACE (trace.str());
+                    test::CircuitChannels reference (tables, circuit, 0.7f, 0.3f, 0.8f);
+                    test::CircuitChannels fast (tables, circuit, 0.7f, 0.3f, 0.8f);
                     CircuitBlockPath path;
 
                     std::vector<float> expected[2] { { phrase[0].begin(), phrase[0].begin() + length },
@@ -129,18 +105,18 @@ TEST (CircuitBlockPath, SameBitsAndStateAsThePerSampleChain)
                         for (auto* set : { &reference, &fast })
                         {
                             if (block == 5)
-                                set->forBoth ([] (CircuitModel& m) { m.setKnobs (1.0f, 1.0f, 0.4f); });
+                                forBoth (*set, [] (CircuitModel& m) { m.setKnobs (1.0f, 1.0f, 0.4f); });
                             if (block == 9)
-                                set->forBoth ([&] (CircuitModel& m) { m.setCircuit ((circuit + 4) % numCircuits); m.setKnobs (0.2f, 0.9f, 1.0f); m.startFade(); });
+                                forBoth (*set, [&] (CircuitModel& m) { m.setCircuit ((circuit + 4) % numCircuits); m.setKnobs (0.2f, 0.9f, 1.0f); m.startFade(); });
                             if (block == 12)
-                                set->forBoth ([] (CircuitModel& m) { m.toAmp = ! m.toAmp; });
+                                forBoth (*set, [] (CircuitModel& m) { m.toAmp = ! m.toAmp; });
                         }
                         const float inputGain = block % 3 == 0 ? 1.0f : 0.25f;
                         const float outputGain = block % 4 == 0 ? 3.5f : 1.0f;
 
                         float* r[2] { expected[0].data() + start, expected[1].data() + start };
                         float* f[2] { actual[0].data() + start, actual[1].data() + start };
-                        reference.runReference (r, numChannels, n, inputGain, outputGain);
+                        runReference (reference, r, numChannels, n, inputGain, outputGain);
                         path.process (fast.models.data(), fast.filters.data(), f, numChannels, n, inputGain, outputGain);
                         start += n;
                     }

@@ -1,5 +1,6 @@
 #include "controls/PrescaledImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -72,24 +73,32 @@ AxisTaps axisTaps (int sourceSize, int destSize, double scale, double offset)
     return taps;
 }
 
-template <typename Pixel>
-void accumulateRow (std::vector<float>& sums, const juce::Image::BitmapData& source, int row, float weight)
+// Adds a weighted source row to sums laid out as the bytes of an ARGB row.
+void accumulateRow (float* sums, const juce::Image::BitmapData& source, int row, float weight)
 {
     const auto* line = source.getLinePointer (row);
-    for (int x = 0; x < source.width; ++x)
+    if (source.pixelFormat == juce::Image::ARGB)
     {
-        const auto& p = *reinterpret_cast<const Pixel*> (line + x * source.pixelStride);
-        auto* s = sums.data() + 4 * x;
-        s[0] += weight * (float) p.getAlpha();
-        s[1] += weight * (float) p.getRed();
-        s[2] += weight * (float) p.getGreen();
-        s[3] += weight * (float) p.getBlue();
+        for (int i = 0; i < 4 * source.width; ++i)
+            sums[i] += weight * (float) line[i];
+        return;
+    }
+
+    using ARGB = juce::PixelARGB;
+    using RGB = juce::PixelRGB;
+    const auto opaque = weight * 255.0f;
+    for (int x = 0; x < source.width; ++x, sums += 4, line += source.pixelStride)
+    {
+        sums[ARGB::indexA] += opaque;
+        sums[ARGB::indexR] += weight * (float) line[RGB::indexR];
+        sums[ARGB::indexG] += weight * (float) line[RGB::indexG];
+        sums[ARGB::indexB] += weight * (float) line[RGB::indexB];
     }
 }
 
-juce::uint8 toByte (float value, float ceiling)
+int toByte (float value, int ceiling)
 {
-    return (juce::uint8) juce::jlimit (0.0f, ceiling, std::round (value));
+    return juce::jlimit (0, ceiling, (int) (value + 0.5f)); // sums are never negative
 }
 } // namespace
 
@@ -112,40 +121,31 @@ juce::Image resampleImage (const juce::Image& sourceToUse, float scale, juce::Po
     juce::Image result (juce::Image::ARGB, width, height, true);
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    const auto isArgb = source.getFormat() == juce::Image::ARGB;
+    jassert (out.pixelStride == 4);
     std::vector<float> rowSums ((size_t) (4 * source.getWidth()));
+    constexpr auto alphaIndex = (int) juce::PixelARGB::indexA;
 
     for (int y = 0; y < height; ++y)
     {
         std::fill (rowSums.begin(), rowSums.end(), 0.0f);
         for (int k = 0; k < down.count[(size_t) y]; ++k)
-        {
-            const auto row = down.first[(size_t) y] + k;
-            const auto weight = down.weights[(size_t) (down.offsets[(size_t) y] + k)];
-            if (isArgb)
-                accumulateRow<juce::PixelARGB> (rowSums, in, row, weight);
-            else
-                accumulateRow<juce::PixelRGB> (rowSums, in, row, weight);
-        }
+            accumulateRow (rowSums.data(), in, down.first[(size_t) y] + k,
+                           down.weights[(size_t) (down.offsets[(size_t) y] + k)]);
 
         auto* line = out.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x, line += 4)
         {
-            float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
-            for (int k = 0; k < across.count[(size_t) x]; ++k)
-            {
-                const auto* s = rowSums.data() + 4 * (across.first[(size_t) x] + k);
-                const auto weight = across.weights[(size_t) (across.offsets[(size_t) x] + k)];
-                a += weight * s[0];
-                r += weight * s[1];
-                g += weight * s[2];
-                b += weight * s[3];
-            }
+            float pixel[4] = {};
+            const auto* weights = across.weights.data() + across.offsets[(size_t) x];
+            const auto* sums = rowSums.data() + 4 * across.first[(size_t) x];
+            for (int k = 0; k < across.count[(size_t) x]; ++k, sums += 4)
+                for (int c = 0; c < 4; ++c)
+                    pixel[c] += weights[k] * sums[c];
 
             // Premultiplied: no colour above the alpha, whatever the rounding.
-            const auto alpha = toByte (a, 255.0f);
-            reinterpret_cast<juce::PixelARGB*> (line + x * out.pixelStride)
-                ->setARGB (alpha, toByte (r, alpha), toByte (g, alpha), toByte (b, alpha));
+            const auto alpha = toByte (pixel[alphaIndex], 255);
+            for (int c = 0; c < 4; ++c)
+                line[c] = (juce::uint8) (c == alphaIndex ? alpha : toByte (pixel[c], alpha));
         }
     }
     return result;
@@ -189,14 +189,14 @@ CopyTable& copyTable()
 // Where the owner's origin falls between device pixels. A paint starts from the top-level
 // component on a device pixel, so the origin lies at its place in the top-level component times
 // the display's scale. Any other start only rounds the picture to the nearest pixel.
-juce::Point<float> subPixelOffset (const juce::Component& owner, float deviceScale)
+juce::Point<float> subPixelOffset (const juce::Component& owner, juce::Point<float> point, float deviceScale)
 {
     const auto* top = owner.getTopLevelComponent();
     auto toTop = 1.0f;
     for (auto* c = &owner; c != top && c != nullptr; c = c->getParentComponent())
         toTop *= std::sqrt (std::abs (c->getTransform().getDeterminant()));
 
-    const auto device = top->getLocalPoint (&owner, juce::Point<float>()) * (deviceScale / toTop);
+    const auto device = top->getLocalPoint (&owner, point) * (deviceScale / toTop);
     return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
 }
 
@@ -211,7 +211,8 @@ PrescaledImage::PrescaledImage() = default;
 
 PrescaledImage::~PrescaledImage() = default;
 
-void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, const juce::Image& source, float scale)
+void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, const juce::Image& source, float scale,
+                           juce::Point<float> topLeft)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -223,15 +224,22 @@ void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, cons
     if (! (deviceScale > 0.0f) || ! (total > 0.0f)
         || (float) juce::jmax (source.getWidth(), source.getHeight()) * total > (float) maxCopySide)
     {
-        g.drawImageTransformed (source, juce::AffineTransform::scale (scale));
+        g.drawImageTransformed (source, juce::AffineTransform::scale (scale).translated (topLeft));
         return;
     }
 
-    const auto offset = subPixelOffset (owner, deviceScale);
+    const auto offset = subPixelOffset (owner, topLeft, deviceScale);
     const Copy::Key key { source.getPixelData(), total, inSteps (offset.x), inSteps (offset.y) };
 
+    auto held = std::find_if (copies.begin(), copies.end(), [&] (const auto& c) { return c->key.source == key.source; });
+    if (held == copies.end())
+        held = copies.insert (copies.end(), nullptr);
+
+    auto& copy = *held;
     if (copy == nullptr || ! (copy->key == key))
     {
+        copy.reset(); // this holder's old size goes now, unless another holder still draws it
+
         auto& table = copyTable();
         for (auto it = table.begin(); it != table.end();)
             it = it->second.expired() ? table.erase (it) : std::next (it);
@@ -252,12 +260,16 @@ void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, cons
     g.drawImageTransformed (copy->image,
                             juce::AffineTransform::translation (-(float) key.offsetX / offsetSteps,
                                                                 -(float) key.offsetY / offsetSteps)
-                                .scaled (1.0f / deviceScale));
+                                .scaled (1.0f / deviceScale)
+                                .translated (topLeft));
 }
 
-juce::Image PrescaledImage::getCopy() const
+juce::Image PrescaledImage::getCopy (const juce::Image& source) const
 {
-    return copy != nullptr ? copy->image : juce::Image();
+    for (const auto& copy : copies)
+        if (copy->key.source == source.getPixelData())
+            return copy->image;
+    return {};
 }
 
 int PrescaledImage::numCopiesInProcess()

@@ -13,7 +13,8 @@ namespace
 // Sub-pixel positions are kept in the renderer's own steps.
 constexpr int offsetSteps = 256;
 
-// Beyond this a copy would cost more memory than it saves time; such draws resample as before.
+// Beyond this a copy would cost more memory than it saves time; such draws resample as before, and
+// no copy is made.
 constexpr int maxCopySide = 8192;
 
 // The source pixels one destination pixel takes, along one axis, with their weights.
@@ -110,10 +111,12 @@ juce::Image resampleImage (const juce::Image& sourceToUse, float scale, juce::Po
     const auto source = sourceToUse.getFormat() == juce::Image::SingleChannel
                             ? sourceToUse.convertedToFormat (juce::Image::ARGB)
                             : sourceToUse;
-    const auto width = (int) std::ceil (offset.x + scale * (float) source.getWidth() - 1.0e-4f);
-    const auto height = (int) std::ceil (offset.y + scale * (float) source.getHeight() - 1.0e-4f);
-    if (width <= 0 || height <= 0)
+    const auto widthF = std::ceil (offset.x + scale * (float) source.getWidth() - 1.0e-4f);
+    const auto heightF = std::ceil (offset.y + scale * (float) source.getHeight() - 1.0e-4f);
+    if (! (widthF >= 1.0f && heightF >= 1.0f && widthF <= (float) maxCopySide && heightF <= (float) maxCopySide))
         return {};
+
+    const auto width = (int) widthF, height = (int) heightF;
 
     const auto across = axisTaps (source.getWidth(), width, scale, offset.x);
     const auto down = axisTaps (source.getHeight(), height, scale, offset.y);
@@ -195,6 +198,8 @@ juce::Point<float> subPixelOffset (const juce::Component& owner, juce::Point<flo
     auto toTop = 1.0f;
     for (auto* c = &owner; c != top && c != nullptr; c = c->getParentComponent())
         toTop *= std::sqrt (std::abs (c->getTransform().getDeterminant()));
+    if (! (toTop > 0.0f))
+        return {};
 
     const auto device = top->getLocalPoint (&owner, point) * (deviceScale / toTop);
     return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
@@ -219,14 +224,15 @@ void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, cons
     if (! source.isValid() || g.isClipEmpty())
         return;
 
+    const auto drawTransformed = [&] {
+        g.drawImageTransformed (source, juce::AffineTransform::scale (scale).translated (topLeft));
+    };
+
     const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto total = deviceScale * scale;
     if (! (deviceScale > 0.0f) || ! (total > 0.0f)
         || (float) juce::jmax (source.getWidth(), source.getHeight()) * total > (float) maxCopySide)
-    {
-        g.drawImageTransformed (source, juce::AffineTransform::scale (scale).translated (topLeft));
-        return;
-    }
+        return drawTransformed();
 
     const auto offset = subPixelOffset (owner, topLeft, deviceScale);
     const Copy::Key key { source.getPixelData(), total, inSteps (offset.x), inSteps (offset.y) };
@@ -253,6 +259,9 @@ void PrescaledImage::draw (juce::Graphics& g, const juce::Component& owner, cons
             slot = copy;
         }
     }
+
+    if (! copy->image.isValid())
+        return drawTransformed();
 
     // Device pixels one to one; the rounding of the blit absorbs what is left of the transform.
     const juce::Graphics::ScopedSaveState state (g);

@@ -10,7 +10,8 @@ namespace corvane
 // A copy of `source` at `scale`, its top-left `offset` (0..1 of a pixel each way) into the first
 // pixel: each pixel the mean of the source area it covers when shrinking, bilinear when growing.
 // Pixels the picture only partly covers are as transparent as the part left uncovered.
-// Premultiplied ARGB; an empty image for an invalid source or a non-positive scale.
+// Premultiplied ARGB; an empty image for an invalid source, a non-positive scale or a copy wider or
+// taller than 8192 pixels.
 juce::Image resampleImage (const juce::Image& source, float scale, juce::Point<float> offset);
 
 // Draws pictures from copies resampled once for the device pixels they land on, so that painting

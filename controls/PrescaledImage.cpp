@@ -74,32 +74,68 @@ AxisTaps axisTaps (int sourceSize, int destSize, double scale, double offset)
     return taps;
 }
 
-// Adds a weighted source row to sums laid out as the bytes of an ARGB row.
-void accumulateRow (float* sums, const juce::Image::BitmapData& source, int row, float weight)
-{
-    const auto* line = source.getLinePointer (row);
-    if (source.pixelFormat == juce::Image::ARGB)
-    {
-        for (int i = 0; i < 4 * source.width; ++i)
-            sums[i] += weight * (float) line[i];
-        return;
-    }
-
-    using ARGB = juce::PixelARGB;
-    using RGB = juce::PixelRGB;
-    const auto opaque = weight * 255.0f;
-    for (int x = 0; x < source.width; ++x, sums += 4, line += source.pixelStride)
-    {
-        sums[ARGB::indexA] += opaque;
-        sums[ARGB::indexR] += weight * (float) line[RGB::indexR];
-        sums[ARGB::indexG] += weight * (float) line[RGB::indexG];
-        sums[ARGB::indexB] += weight * (float) line[RGB::indexB];
-    }
-}
-
 int toByte (float value, int ceiling)
 {
-    return juce::jlimit (0, ceiling, (int) (value + 0.5f)); // sums are never negative
+    return juce::jmin (ceiling, (int) (value + 0.5f)); // sums are never negative
+}
+
+// Resamples rows of `channels` bytes a pixel, ARGB or RGB (opaque), into the ARGB `out`. Each pass
+// runs over plain byte rows so that the compiler can vectorise it.
+template <int channels>
+void resampleRows (const juce::Image::BitmapData& in, const juce::Image::BitmapData& out, const AxisTaps& across,
+                   const AxisTaps& down)
+{
+    using ARGB = juce::PixelARGB;
+    using RGB = juce::PixelRGB;
+    static_assert (channels == 3 || channels == 4);
+
+    // Where each byte of a source pixel goes in an ARGB pixel; for RGB the alpha is the coverage.
+    int target[4] = { 0, 1, 2, 3 };
+    if constexpr (channels == 3)
+    {
+        target[RGB::indexR] = ARGB::indexR;
+        target[RGB::indexG] = ARGB::indexG;
+        target[RGB::indexB] = ARGB::indexB;
+    }
+
+    std::vector<float> coverageAcross ((size_t) out.width, 0.0f);
+    for (int x = 0; x < out.width; ++x)
+        for (int k = 0; k < across.count[(size_t) x]; ++k)
+            coverageAcross[(size_t) x] += across.weights[(size_t) (across.offsets[(size_t) x] + k)];
+
+    std::vector<float> rowSums ((size_t) (channels * in.width));
+    for (int y = 0; y < out.height; ++y)
+    {
+        std::fill (rowSums.begin(), rowSums.end(), 0.0f);
+        float coverageDown = 0.0f;
+        for (int k = 0; k < down.count[(size_t) y]; ++k)
+        {
+            const auto weight = down.weights[(size_t) (down.offsets[(size_t) y] + k)];
+            const auto* line = in.getLinePointer (down.first[(size_t) y] + k);
+            coverageDown += weight;
+            for (int i = 0; i < channels * in.width; ++i)
+                rowSums[(size_t) i] += weight * (float) line[i];
+        }
+
+        auto* line = out.getLinePointer (y);
+        for (int x = 0; x < out.width; ++x, line += 4)
+        {
+            float pixel[channels] = {};
+            const auto* weights = across.weights.data() + across.offsets[(size_t) x];
+            const auto* sums = rowSums.data() + channels * across.first[(size_t) x];
+            for (int k = 0; k < across.count[(size_t) x]; ++k, sums += channels)
+                for (int c = 0; c < channels; ++c)
+                    pixel[c] += weights[k] * sums[c];
+
+            // Premultiplied: no colour above the alpha, whatever the rounding.
+            const auto alpha = channels == 4 ? toByte (pixel[ARGB::indexA], 255)
+                                             : toByte (255.0f * coverageDown * coverageAcross[(size_t) x], 255);
+            line[ARGB::indexA] = (juce::uint8) alpha;
+            for (int c = 0; c < channels; ++c)
+                if (channels == 3 || c != ARGB::indexA)
+                    line[target[c]] = (juce::uint8) toByte (pixel[c], alpha);
+        }
+    }
 }
 } // namespace
 
@@ -108,49 +144,31 @@ juce::Image resampleImage (const juce::Image& sourceToUse, float scale, juce::Po
     if (! sourceToUse.isValid() || ! (scale > 0.0f))
         return {};
 
-    const auto source = sourceToUse.getFormat() == juce::Image::SingleChannel
-                            ? sourceToUse.convertedToFormat (juce::Image::ARGB)
-                            : sourceToUse;
-    const auto widthF = std::ceil (offset.x + scale * (float) source.getWidth() - 1.0e-4f);
-    const auto heightF = std::ceil (offset.y + scale * (float) source.getHeight() - 1.0e-4f);
+    const auto widthF = std::ceil (offset.x + scale * (float) sourceToUse.getWidth() - 1.0e-4f);
+    const auto heightF = std::ceil (offset.y + scale * (float) sourceToUse.getHeight() - 1.0e-4f);
     if (! (widthF >= 1.0f && heightF >= 1.0f && widthF <= (float) maxCopySide && heightF <= (float) maxCopySide))
         return {};
 
     const auto width = (int) widthF, height = (int) heightF;
+    const auto across = axisTaps (sourceToUse.getWidth(), width, scale, offset.x);
+    const auto down = axisTaps (sourceToUse.getHeight(), height, scale, offset.y);
 
-    const auto across = axisTaps (source.getWidth(), width, scale, offset.x);
-    const auto down = axisTaps (source.getHeight(), height, scale, offset.y);
+    // Packed RGB or ARGB rows are read as they are; anything else as ARGB.
+    auto source = sourceToUse;
+    const auto packedRgb = source.getFormat() == juce::Image::RGB
+                           && juce::Image::BitmapData (source, juce::Image::BitmapData::readOnly).pixelStride == 3;
+    if (! packedRgb && source.getFormat() != juce::Image::ARGB)
+        source = source.convertedToFormat (juce::Image::ARGB);
 
     juce::Image result (juce::Image::ARGB, width, height, true);
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    jassert (out.pixelStride == 4);
-    std::vector<float> rowSums ((size_t) (4 * source.getWidth()));
-    constexpr auto alphaIndex = (int) juce::PixelARGB::indexA;
+    jassert (out.pixelStride == 4 && in.pixelStride == (packedRgb ? 3 : 4));
 
-    for (int y = 0; y < height; ++y)
-    {
-        std::fill (rowSums.begin(), rowSums.end(), 0.0f);
-        for (int k = 0; k < down.count[(size_t) y]; ++k)
-            accumulateRow (rowSums.data(), in, down.first[(size_t) y] + k,
-                           down.weights[(size_t) (down.offsets[(size_t) y] + k)]);
-
-        auto* line = out.getLinePointer (y);
-        for (int x = 0; x < width; ++x, line += 4)
-        {
-            float pixel[4] = {};
-            const auto* weights = across.weights.data() + across.offsets[(size_t) x];
-            const auto* sums = rowSums.data() + 4 * across.first[(size_t) x];
-            for (int k = 0; k < across.count[(size_t) x]; ++k, sums += 4)
-                for (int c = 0; c < 4; ++c)
-                    pixel[c] += weights[k] * sums[c];
-
-            // Premultiplied: no colour above the alpha, whatever the rounding.
-            const auto alpha = toByte (pixel[alphaIndex], 255);
-            for (int c = 0; c < 4; ++c)
-                line[c] = (juce::uint8) (c == alphaIndex ? alpha : toByte (pixel[c], alpha));
-        }
-    }
+    if (packedRgb)
+        resampleRows<3> (in, out, across, down);
+    else
+        resampleRows<4> (in, out, across, down);
     return result;
 }
 

@@ -18,4 +18,12 @@ QV_ImageButton::~QV_ImageButton()
     removeKeyListener (this);
 }
 
+void QV_ImageButton::drawPicture (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
+{
+    if (placement.mat01 == 0.0f && placement.mat10 == 0.0f && placement.mat00 == placement.mat11)
+        art.draw (g, *this, image, placement.mat00, { placement.mat02, placement.mat12 });
+    else
+        g.drawImageTransformed (image, placement, false);
+}
+
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/PrescaledImage.h"
 #include "engine/QV_FloatParameter.h"
 
 namespace corvane
@@ -25,8 +26,15 @@ public:
 
     QV_FloatParameterBase* getParameter() const { return parameter; }
 
+    // Draws one of its pictures where `placement` puts it; from a copy made for the device's pixels
+    // when the placement only scales and moves it.
+    void drawPicture (juce::Graphics&, const juce::Image&, const juce::AffineTransform& placement);
+
+    const PrescaledImage& getArt() const noexcept { return art; }
+
 private:
     QV_FloatParameterBase* parameter;
+    PrescaledImage art;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_ImageButton)
 };

@@ -8,7 +8,6 @@ QV_ScaledImage::~QV_ScaledImage() = default;
 
 void QV_ScaledImage::paint (juce::Graphics& g)
 {
-    if (image.isValid())
-        g.drawImageTransformed (image, juce::AffineTransform::scale (scale));
+    art.draw (g, *this, image, scale);
 }
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/PrescaledImage.h"
+
 namespace corvane
 {
 // Paints one image from its top-left corner at a scale; the owner assigns both directly.
@@ -17,6 +19,8 @@ public:
     float scale = 1.0f;
 
 private:
+    PrescaledImage art;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_ScaledImage)
 };
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "controls/pluginLookAndFeel.h"
 
 #include "controls/PopupMenuDrawing.h"
+#include "controls/QV_ImageButton.h"
 
 namespace
 {
@@ -185,7 +186,10 @@ void pluginLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, 
     if (! overlayColour.isOpaque())
     {
         g.setOpacity (button.isEnabled() ? imageOpacity : imageOpacity * disabledImageOpacity);
-        g.drawImageTransformed (*image, transform, false);
+        if (auto* own = dynamic_cast<corvane::QV_ImageButton*> (&button))
+            own->drawPicture (g, *image, transform);
+        else
+            g.drawImageTransformed (*image, transform, false);
     }
 
     if (! overlayColour.isTransparent())

@@ -360,8 +360,7 @@ void QV_Plugin_Window::buildMeters()
 
 void QV_Plugin_Window::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid() && ! g.isClipEmpty())
-        g.drawImageTransformed (backgroundImage, juce::AffineTransform());
+    backgroundArt.draw (g, *this, backgroundImage);
 }
 
 void QV_Plugin_Window::syncPresetDisplay()

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controls/FilmStripKnob.h"
+#include "controls/PrescaledImage.h"
 #include "controls/QV_Animation.h"
 #include "controls/QV_ColorButton.h"
 #include "controls/QV_ColorKnob.h"
@@ -80,6 +81,7 @@ public:
     corvane::PlatformServices& services;
     bool presetSyncPending = false;
     juce::Image backgroundImage;
+    corvane::PrescaledImage backgroundArt;
     juce::Image pedalImage;
     corvane::QV_ScaledImage pedalImageView;
     std::unique_ptr<pluginLookAndFeel> lookAndFeel;

@@ -1,6 +1,6 @@
 // Opening and closing the editor on the message thread (the host holds its callback lock for part
-// of it), with the pictures already decoded and with a cold image cache, and one tick of the
-// window's periodic update.
+// of it), with the pictures already decoded and with a cold image cache, one tick of the window's
+// periodic update, and painting the window whole, at one size and across a resize.
 
 #include "editor/BrasswickAudioProcessorEditor.h"
 #include "support/TestEnvironment.h"
@@ -9,8 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -21,6 +27,28 @@ double residentBytes()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return (double) resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+// Heap bytes in use, small blocks and mapped ones.
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+
+// Without a message loop, the messages every editor posts (async updates of its controls) would pile
+// up and count as memory of the next one.
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+void paintWhole (juce::Component& editor, juce::Image& image)
+{
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
 }
 
 // Registered first, so it runs before any other editor of this process has decoded the art.
@@ -38,23 +66,32 @@ void BM_EditorFirstInProcess (benchmark::State& state)
 }
 BENCHMARK (BM_EditorFirstInProcess)->Iterations (1)->Unit (benchmark::kMillisecond);
 
-// A second window while the first stays open; the counter is the memory it adds.
+// A second window while the first stays open, both painted at the same size; the counters are the
+// memory the second adds with its first paint (resident, and heap in use).
 void BM_EditorSecond (benchmark::State& state)
 {
     IsolatedProcessor bench;
     BrasswickAudioProcessorEditor first (*bench);
-    const auto before = residentBytes();
-    double added = 0.0;
+    juce::Image image (juce::Image::ARGB, first.getWidth(), first.getHeight(), true);
+    paintWhole (first, image);
+    dispatchPendingMessages();
+    const auto residentBefore = residentBytes();
+    const auto heapBefore = heapBytes();
+    double added = 0.0, addedHeap = 0.0;
     for (auto _ : state)
     {
         auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
         benchmark::DoNotOptimize (editor.get());
         state.PauseTiming();
-        added = residentBytes() - before;
+        paintWhole (*editor, image);
+        added = residentBytes() - residentBefore;
+        addedHeap = heapBytes() - heapBefore;
         editor.reset();
+        dispatchPendingMessages();
         state.ResumeTiming();
     }
     state.counters["addedMB"] = added / (1024.0 * 1024.0);
+    state.counters["addedHeapMB"] = addedHeap / (1024.0 * 1024.0);
 }
 BENCHMARK (BM_EditorSecond)->Unit (benchmark::kMillisecond);
 
@@ -124,10 +161,26 @@ void BM_EditorFullPaint (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, width, height, true);
 
     for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
+        paintWhole (editor, image);
 }
 BENCHMARK (BM_EditorFullPaint)->Args ({ 700, 540 })->Args ({ 1050, 810 })->Unit (benchmark::kMillisecond);
+
+// A resize between the two sizes and the full paint after it, which resamples the pictures for the
+// new size; per resize.
+void BM_EditorResizeAndPaint (benchmark::State& state)
+{
+    IsolatedProcessor bench;
+    BrasswickAudioProcessorEditor editor (*bench);
+    editor.timerCallback();
+    juce::Image image (juce::Image::ARGB, 1050, 810, true);
+
+    bool big = false;
+    for (auto _ : state)
+    {
+        big = ! big;
+        editor.setSize (big ? 1050 : 700, big ? 810 : 540);
+        paintWhole (editor, image);
+    }
+}
+BENCHMARK (BM_EditorResizeAndPaint)->Unit (benchmark::kMillisecond);
 } // namespace

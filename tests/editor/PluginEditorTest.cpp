@@ -4,6 +4,7 @@
 #include "support/FakePlatformServices.h"
 #include "support/TestEnvironment.h"
 #include "support/gui/ControlTestSupport.h"
+#include "support/gui/GuiTestSupport.h"
 
 namespace
 {
@@ -365,4 +366,59 @@ TEST (PluginEditor, ScreenshotsAtTheThreeSizes)
         ASSERT_TRUE (out.openedOk());
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
     }
+}
+
+// The pictures are resampled once per size: after a resize the window must paint from copies of
+// the new size, exactly as an editor opened at that size does.
+TEST (PluginEditor, PaintsAfterAResizeAsAnEditorOpenedAtTheNewSize)
+{
+    const auto before = corvane::PrescaledImage::numCopiesInProcess();
+    juce::Image resizedPicture;
+    {
+        IsolatedProcessor p;
+        EditorOn editor (*p);
+        editor->timerCallback();
+        ASSERT_EQ (sizeOf (*editor.editor), (Size { 700, 540 }));
+        editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (editor.window().backgroundArt.getCopy (editor.window().backgroundImage).getBounds(),
+                   juce::Rectangle<int> (0, 0, 700, 540));
+
+        editor->setSize (1050, 810);
+        resizedPicture = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (editor.window().backgroundArt.getCopy (editor.window().backgroundImage).getBounds(),
+                   juce::Rectangle<int> (0, 0, 1050, 810));
+    }
+    // Gone with the editor, so the next one resamples afresh.
+    EXPECT_EQ (corvane::PrescaledImage::numCopiesInProcess(), before);
+
+    IsolatedProcessor p;
+    EditorOn editor (*p);
+    editor->setSize (1050, 810);
+    editor->timerCallback();
+    EXPECT_TRUE (guitest::imagesEqual (editor->createComponentSnapshot (editor->getLocalBounds()), resizedPicture));
+}
+
+TEST (PluginEditor, EditorsOfOneSizeShareTheirPictures)
+{
+    const auto before = corvane::PrescaledImage::numCopiesInProcess();
+    IsolatedProcessor p1, p2;
+    EditorOn first (*p1), second (*p2);
+
+    first->createComponentSnapshot (first->getLocalBounds());
+    const auto held = corvane::PrescaledImage::numCopiesInProcess() - before;
+    EXPECT_GE (held, 3); // background, pedal, footswitch
+
+    second->createComponentSnapshot (second->getLocalBounds());
+    EXPECT_EQ (corvane::PrescaledImage::numCopiesInProcess() - before, held);
+    auto& w1 = first.window();
+    auto& w2 = second.window();
+    EXPECT_EQ (w1.backgroundArt.getCopy (w1.backgroundImage).getPixelData(),
+               w2.backgroundArt.getCopy (w2.backgroundImage).getPixelData());
+
+    // Another size is another set, and the first size stays while an editor shows it.
+    second->setSize (1050, 810);
+    second->createComponentSnapshot (second->getLocalBounds());
+    EXPECT_EQ (corvane::PrescaledImage::numCopiesInProcess() - before, 2 * held);
+    EXPECT_NE (w1.backgroundArt.getCopy (w1.backgroundImage).getPixelData(),
+               w2.backgroundArt.getCopy (w2.backgroundImage).getPixelData());
 }

@@ -19,6 +19,8 @@ TEST (DisplayLogoMenu, AboutBoxSettingsWindowAndOpenMenus)
         BrasswickAudioProcessorEditor editor (*p, std::move (fake));
         displaytest::DesktopWindow shown (editor, 700, 540);
         auto& window = editor.getWindow();
+        // The first update sets the knobs and the LED, so the screenshots do not depend on its timing.
+        editor.timerCallback();
 
         window.logoMenu.setSelectedId (4, juce::sendNotificationSync);
         ASSERT_TRUE (window.aboutOverlay.isVisible());

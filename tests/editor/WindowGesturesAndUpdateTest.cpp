@@ -230,6 +230,11 @@ TEST_F (WindowFixture, EachKnobGestureReachesTheHostAsOneBeginValuesEnd)
         HostEar ear (*p);
 
         c.gesture (*c.knob);
+        // Turning a colour knob raises its value text (until its short timer ends it).
+        if (c.knob == w.outKnob.get())
+        {
+            EXPECT_TRUE (w.outKnob->showValue);
+        }
 
         ASSERT_GE (ear.heard.size(), 2) << ear.heard.joinIntoString (", ");
         EXPECT_EQ (ear.heard[0], "begin " + c.id);
@@ -246,7 +251,6 @@ TEST_F (WindowFixture, EachKnobGestureReachesTheHostAsOneBeginValuesEnd)
         EXPECT_TRUE (p->settings->presetModified);
         EXPECT_TRUE (w.presetMenu.getText().endsWith ("*"));
     }
-    EXPECT_TRUE (w.outKnob->showValue);
 }
 
 TEST_F (WindowFixture, TheCircuitMenuSetsTheCircuitAsAFractionOfElevenWithoutGesture)

@@ -236,10 +236,16 @@ void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
     for (size_t i = 0; i < parameterObjects.size(); ++i)
         values[i] = keepCurrentValues ? parameterObjects[i]->getValue() : parameterObjects[i]->getDefaultValue();
 
+    // Only a value that changes is announced. Off the message thread, a VST3 wrapper keeps each
+    // announcement to report with the next block; hosts that restore the state after preparing
+    // would get the values of this moment back over the restored ones.
     for (size_t i = 0; i < parameterObjects.size(); ++i)
     {
-        parameterObjects[i]->setValue (values[i]);
-        parameterObjects[i]->sendValueChangedMessageToListeners (values[i]);
+        auto* p = parameterObjects[i];
+        const bool changes = p->getValue() != values[i];
+        p->setValue (values[i]);
+        if (changes)
+            p->sendValueChangedMessageToListeners (values[i]);
     }
 }
 

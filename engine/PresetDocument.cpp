@@ -1,6 +1,7 @@
 #include "engine/PresetDocument.h"
 
 #include <cstring>
+#include <limits>
 
 #include "services/UntrustedText.h"
 #include "services/UntrustedXml.h"
@@ -105,7 +106,9 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
         return nullptr;
 
     const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (textLength == 0)
+    // The length is a signed int where the framework writes and reads it: 2^31 and above is
+    // not a length.
+    if (textLength == 0 || textLength > (juce::uint32) std::numeric_limits<int>::max())
         return nullptr;
 
     // The text ends at its length, at the end of the chunk or at a zero byte, whichever comes first.

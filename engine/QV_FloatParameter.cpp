@@ -2,6 +2,9 @@
 
 #include "engine/BrasswickAudioProcessor.h"
 #include "engine/dsp/CircuitNames.h"
+#include "services/UntrustedText.h"
+
+#include <limits>
 
 QV_FloatParameterBase::QV_FloatParameterBase (const juce::String& parameterID,
                                               const juce::String& parameterName,
@@ -105,6 +108,29 @@ float QV_NewFloatParameter::getValueForText (const juce::String& text) const
         return 0.0f;
     }
 
-    const auto number = static_cast<float> (text.getDoubleValue());
-    return range.convertTo0to1 (juce::jlimit (range.start, range.end, number));
+    const auto trimmed = text.trim();
+
+    if (isSwitch())
+    {
+        if (trimmed.equalsIgnoreCase ("On"))
+            return 1.0f;
+        if (trimmed.equalsIgnoreCase ("Off"))
+            return 0.0f;
+    }
+
+    auto number = UntrustedText::leadingDouble (trimmed);
+
+    if (! number.has_value())
+    {
+        // Digits beyond what double holds are still a number: the range's end on their side.
+        // "nan" and "inf" are not, and a host would save a value that cannot be read back.
+        const auto digits = trimmed.trimCharactersAtStart ("+-");
+        if (! (digits.startsWithChar ('.') || juce::CharacterFunctions::isDigit (digits[0])))
+            return getValue();
+        number = trimmed.startsWithChar ('-') ? -std::numeric_limits<double>::max()
+                                              : std::numeric_limits<double>::max();
+    }
+
+    const auto clamped = juce::jlimit ((double) range.start, (double) range.end, *number);
+    return range.convertTo0to1 (static_cast<float> (clamped));
 }

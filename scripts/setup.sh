@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     juce-modules-source libcurl4-openssl-dev libexpat1-dev rapidjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils
+    lilv-utils ardour
     fonts-dejavu-core fonts-font-awesome
     xvfb xauth x11-utils
     clang libclang-rt-dev

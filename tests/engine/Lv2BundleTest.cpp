@@ -21,6 +21,9 @@ TEST (Lv2Bundle, UriNameAndPorts)
     EXPECT_TRUE (report.startsWith (TALLOWFEN_LV2_URI)) << report;
     EXPECT_TRUE (report.contains ("Name:              Tallowfen"));
     EXPECT_TRUE (report.contains ("Author:            Corvane"));
+    // No e-mail rather than an empty one, which a host shows as a file path.
+    EXPECT_FALSE (report.contains ("Author Email:")) << report;
+    EXPECT_FALSE (report.contains ("foaf:mbox")) << report;
     EXPECT_TRUE (report.contains ("Has latency:       yes"));
 
     const auto countOf = [&report] (const juce::String& text) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/TestEnvironment.h"
 #include "support/ProcessorTestAccess.h"
 
@@ -82,6 +84,49 @@ TEST (Parameters, TextsAndTextToValue)
     EXPECT_FLOAT_EQ (outputGain.getValueForText (""), 0.5f);
     EXPECT_FLOAT_EQ (level.getValueForText ("On"), 0.0f);
     EXPECT_FLOAT_EQ (level.getValueForText ("25 %"), 0.25f);
+}
+
+// Text typed into a host's field: what is not a finite number leaves the value as it is, numbers
+// too large for double are clamped like any other, and the switches take their own texts.
+TEST (Parameters, TypedTextGivesOnlyValuesThatCanBeSaved)
+{
+    struct Case
+    {
+        const char* id;
+        float current;
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        { "DIST", 0.3f, "nan", 0.3f },
+        { "DIST", 0.3f, "-nan", 0.3f },
+        { "MIX", 0.3f, "NaN%", 0.3f },
+        { "IGAIN", 0.3f, "inf", 0.3f },
+        { "OGAIN", 0.3f, "-infinity dB", 0.3f },
+        { "COMP", 0.3f, "  +nan ", 0.3f },
+        { "LEVEL", 0.3f, "1e4294967297", 1.0f },
+        { "LEVEL", 0.3f, "-1e4294967297", 0.0f },
+        { "TONELO", 0.3f, ".5e999999", 1.0f },
+        { "TONELO", 0.3f, "1e-999999", 0.0f },
+        { "OGAIN", 0.3f, "-6 dB", 0.375f },
+        { "LEVEL", 0.3f, "abc", 0.0f },
+        { "POWER", 0.0f, "On", 1.0f },
+        { "POWER", 1.0f, " off ", 0.0f },
+        { "HQ", 0.0f, "ON", 1.0f },
+        { "HQ", 1.0f, "0", 0.0f },
+        { "HQ", 0.0f, "nan", 0.0f },
+    };
+
+    IsolatedProcessor p;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " typed \"" + c.text + "\"");
+        auto& parameter = byId (*p, c.id);
+        parameter.setValue (c.current);
+        const auto value = parameter.getValueForText (c.text);
+        EXPECT_TRUE (std::isfinite (value));
+        EXPECT_NEAR (value, c.expected, 1.0e-6f);
+    }
 }
 
 TEST (Parameters, CircuitTextsFollowTheValueAskedAbout)

@@ -256,6 +256,34 @@ TEST (HostState, MalformedAndHostileChunksChangeNoParameter)
     EXPECT_EQ (parameterValues (*p), before);
 }
 
+// The text length in the chunk's header is a signed int where the framework writes and reads it.
+TEST (HostState, ChunkHeaderTextLengths)
+{
+    const struct
+    {
+        juce::uint32 length;
+        bool loads;
+    } cases[] = {
+        { 0u, false },         { 1u, false }, // "<": not a document
+        { 31u, true },                        // the text as written
+        { 0x7fffffffu, true }, { 0x80000000u, false }, { 0xc0000000u, false }, { 0xffffffffu, false },
+    };
+
+    const auto good = stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) c.length));
+        IsolatedProcessor p;
+        p->parameter (levelIndex).setValue (0.8f);
+
+        juce::MemoryBlock chunk (good);
+        for (int i = 0; i < 4; ++i)
+            chunk[(size_t) (4 + i)] = (char) ((c.length >> (8 * i)) & 0xff);
+        restore (*p, chunk);
+        EXPECT_EQ (p->parameter (levelIndex).getValue(), c.loads ? 0.1f : 0.8f);
+    }
+}
+
 TEST (PresetFile, UnreadableFilesAreSkipped)
 {
     IsolatedProcessor p;

@@ -1,0 +1,204 @@
+// The VST3 bundle driven through the format's interfaces in the orders real hosts use.
+
+#include "Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+using vst3host::Instance;
+using vst3host::Module;
+using vst3host::ParamID;
+
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+// Normalised values as a host stores them in single precision.
+constexpr double tolerance = 1.0e-6;
+
+// A private home, so the plug-in's folders go to the build tree; set before the bundle loads.
+void useScratchHome()
+{
+    const auto home = std::filesystem::path (TALLOWFEN_TEST_TMP) / "vst3-host-home";
+    std::filesystem::create_directories (home / ".config");
+    std::filesystem::create_directories (home / "Documents");
+    std::ofstream (home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv ("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+}
+
+class Vst3HostOrder : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        useScratchHome();
+        module = std::make_unique<Module> (TALLOWFEN_VST3_BUNDLE);
+    }
+
+    static void TearDownTestSuite() { module.reset(); }
+
+    void SetUp() override { ASSERT_EQ (module->error(), ""); }
+
+    static std::unique_ptr<Instance> makeInstance()
+    {
+        auto instance = std::make_unique<Instance> (*module);
+        EXPECT_TRUE (instance->ok()) << instance->error();
+        return instance;
+    }
+
+    static ParamID idOf (const Instance& instance, const std::string& title)
+    {
+        const auto found = instance.parameters().find (title);
+        EXPECT_NE (found, instance.parameters().end()) << title;
+        return found == instance.parameters().end() ? 0 : found->second;
+    }
+
+    static std::string titleOf (const Instance& instance, ParamID id)
+    {
+        for (const auto& [title, candidate] : instance.parameters())
+            if (candidate == id)
+                return title;
+        return std::to_string (id);
+    }
+
+    // Every reported change must carry the value the parameter holds.
+    static void expectOutputsMatch (const Instance& instance, const std::map<ParamID, double>& expected)
+    {
+        for (const auto& [id, value] : instance.outputs)
+        {
+            if (const auto found = expected.find (id); found != expected.end())
+            {
+                EXPECT_NEAR (value, found->second, tolerance) << "output change of " << titleOf (instance, id);
+            }
+        }
+        for (const auto& [id, value] : instance.handler.edits)
+        {
+            if (const auto found = expected.find (id); found != expected.end())
+            {
+                EXPECT_NEAR (value, found->second, tolerance) << "edit of " << titleOf (instance, id);
+            }
+        }
+    }
+
+    static void expectValues (const Instance& instance, const std::map<ParamID, double>& expected)
+    {
+        for (const auto& [id, value] : expected)
+            EXPECT_NEAR (instance.controllerValue (id), value, tolerance) << titleOf (instance, id);
+    }
+
+    static inline std::unique_ptr<Module> module;
+};
+
+// Non-default values for every parameter, HQ included.
+const std::map<std::string, double> userValues {
+    { "HQ", 1.0 },           { "Power", 0.0 },        { "Level", 0.25 },        { "Tone", 0.75 },
+    { "Dist", 0.875 },       { "Input Gain", 0.625 }, { "Output Gain", 0.375 }, { "Mix", 0.5 },
+    { "Noise Gate", 0.125 }, { "Circuit Type", 0.5 }, { "To Amp", 1.0 },
+};
+
+TEST_F (Vst3HostOrder, StateRestoredAfterPrepareHoldsThroughBlocksAndSaves)
+{
+    std::vector<char> saved;
+    std::map<ParamID, double> expected;
+    {
+        auto first = makeInstance();
+        first->prepare (rate, block);
+        first->setProcessing (true);
+        first->process (2);
+        for (const auto& [title, value] : userValues)
+        {
+            expected[idOf (*first, title)] = value;
+            first->hostSets (idOf (*first, title), value);
+        }
+        first->process (4);
+        expectValues (*first, expected);
+        saved = first->getState();
+    }
+    ASSERT_FALSE (saved.empty());
+
+    // A session reopened: the host prepares, then restores, then runs.
+    auto reopened = makeInstance();
+    reopened->prepare (rate, block);
+    ASSERT_TRUE (reopened->setState (saved));
+    reopened->setProcessing (true);
+    reopened->process (40);
+
+    expectValues (*reopened, expected);
+    expectOutputsMatch (*reopened, expected);
+    EXPECT_EQ (reopened->getState(), saved);
+
+    // A later prepare at another rate keeps them too.
+    reopened->setProcessing (false);
+    reopened->unprepare();
+    reopened->prepare (2 * rate, 2 * block);
+    reopened->setProcessing (true);
+    reopened->process (10);
+
+    expectValues (*reopened, expected);
+    expectOutputsMatch (*reopened, expected);
+    EXPECT_EQ (reopened->getState(), saved);
+}
+
+TEST_F (Vst3HostOrder, ValueSetRightAfterInsertHolds)
+{
+    auto instance = makeInstance();
+    instance->prepare (rate, block);
+    instance->setProcessing (true);
+
+    const auto dist = idOf (*instance, "Dist");
+    instance->hostSets (dist, 0.8);
+    instance->process (40);
+
+    EXPECT_NEAR (instance->controllerValue (dist), 0.8, tolerance);
+    expectOutputsMatch (*instance, { { dist, 0.8 } });
+}
+
+// Text typed into a host's field goes through the controller's string-to-value call.
+TEST_F (Vst3HostOrder, TypedTextNeverSetsWhatCannotBeSaved)
+{
+    struct Case
+    {
+        const char* parameter;
+        double start;
+        std::u16string text;
+        double expected;
+    };
+    const Case cases[] = {
+        { "Dist", 0.3, u"nan", 0.3 },       { "Dist", 0.3, u"-nan", 0.3 },          { "Mix", 0.3, u"NaN%", 0.3 },
+        { "Input Gain", 0.3, u"inf", 0.3 }, { "Level", 0.3, u"1e4294967297", 1.0 }, { "Tone", 0.3, u"-1e4294967297", 0.0 },
+        { "Dist", 0.3, u"80", 0.8 },        { "Power", 0.0, u"On", 1.0 },           { "To Amp", 1.0, u"Off", 0.0 },
+    };
+
+    auto instance = makeInstance();
+    instance->prepare (rate, block);
+    instance->setProcessing (true);
+
+    for (const auto& c : cases)
+    {
+        const auto id = idOf (*instance, c.parameter);
+        instance->hostSets (id, c.start);
+        instance->process (1);
+        instance->setParamFromText (id, c.text);
+        instance->process (2);
+        EXPECT_NEAR (instance->controllerValue (id), c.expected, tolerance)
+            << c.parameter << " typed " << std::string (c.text.begin(), c.text.end());
+    }
+
+    // What it saves, a fresh instance reads back whole.
+    const auto saved = instance->getState();
+    auto reopened = makeInstance();
+    reopened->prepare (rate, block);
+    ASSERT_TRUE (reopened->setState (saved));
+    reopened->setProcessing (true);
+    reopened->process (2);
+    EXPECT_EQ (reopened->getState(), saved);
+    EXPECT_NEAR (reopened->controllerValue (idOf (*reopened, "Level")), 1.0, tolerance);
+}
+} // namespace

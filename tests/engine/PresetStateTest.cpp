@@ -259,17 +259,23 @@ TEST (HostState, MalformedAndHostileChunksChangeNoParameter)
 // The text length in the chunk's header is a signed int where the framework writes and reads it.
 TEST (HostState, ChunkHeaderTextLengths)
 {
+    const auto good = stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)");
+    const auto written = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (good.getData(), 4));
+
     const struct
     {
         juce::uint32 length;
         bool loads;
     } cases[] = {
-        { 0u, false },         { 1u, false }, // "<": not a document
-        { 31u, true },                        // the text as written
-        { 0x7fffffffu, true }, { 0x80000000u, false }, { 0xc0000000u, false }, { 0xffffffffu, false },
+        { 0u, false },
+        { 1u, false }, // "<": not a document
+        { written, true },
+        { 0x7fffffffu, true },
+        { 0x80000000u, false },
+        { 0xc0000000u, false },
+        { 0xffffffffu, false },
     };
 
-    const auto good = stateFromXml (R"(<Tallowfen_Preset Level="0.1"/>)");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String::toHexString ((juce::int64) c.length));

@@ -115,9 +115,12 @@ TEST (Processor, FirstPrepareTakeOver)
         ChangeCounter counter;
         for (auto* param : fresh->getParameters())
             param->addListener (&counter);
+        fresh->parameter (distIndex).value.store (0.9f); // no listener, no mark
         fresh->prepareToPlay (48000.0, 256);
         EXPECT_EQ (parameterValues (*fresh), defaultsOf (*fresh));
-        EXPECT_EQ (counter.changes, 11); // every value re-sent to the host
+        // Only the value that changed is announced: a VST3 wrapper would report the others, stale,
+        // over a state that a host restores after preparing.
+        EXPECT_EQ (counter.changes, 1);
         EXPECT_FALSE (ProcessorTestAccess::firstPreparePending (*fresh).load());
         for (auto* param : fresh->getParameters())
             param->removeListener (&counter);

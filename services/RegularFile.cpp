@@ -78,9 +78,7 @@ struct InputStream::Handle
 
 bool isRegular (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info;
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -96,9 +94,7 @@ std::unique_ptr<InputStream> open (const juce::File& file)
         return nullptr;
 
     auto handle = std::make_unique<InputStream::Handle> (descriptor);
-    struct stat info
-    {
-    };
+    struct stat info;
     if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
         return nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "services/UntrustedXml.h"
+
 namespace corvane
 {
 namespace
@@ -16,6 +18,16 @@ namespace
     juce::String nameOf (const juce::File& file)
     {
         return file.getFileNameWithoutExtension();
+    }
+
+    // The processor holds a name as documents carry it, which may differ from its file's name.
+    int firstIndexOfName (const juce::StringArray& names, const juce::String& wanted)
+    {
+        const auto carried = UntrustedXml::carriable (wanted);
+        for (int i = 0; i < names.size(); ++i)
+            if (UntrustedXml::carriable (names[i]) == carried)
+                return i;
+        return -1;
     }
 } // namespace
 
@@ -81,7 +93,7 @@ void PresetBar::showProcessorPreset()
     shownFile = juce::File();
     rescan();
 
-    if (const auto index = scan.names.indexOf (wanted); index >= 0)
+    if (const auto index = firstIndexOfName (scan.names, wanted); index >= 0)
     {
         shownFile = juce::File (scan.paths[index]);
         currentIndex = index;
@@ -173,7 +185,8 @@ void PresetBar::saveTo (juce::File file)
         file = juce::File (file.getFullPathName() + presetFileExtension);
 
     processor.settings->userPresetFolder = file;
-    processor.setCurrentPresetName (nameOf (file));
+    // As the file will carry it, so that host state and the file agree.
+    processor.setCurrentPresetName (UntrustedXml::carriable (nameOf (file)));
 
     juce::XmlElement xml (presetDocumentTag);
     processor.writePresetXml (xml, PresetDocument::Purpose::presetFile);

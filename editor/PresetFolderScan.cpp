@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "services/RegularFile.h"
+
 namespace corvane
 {
 namespace
@@ -62,7 +64,7 @@ namespace
                     addFolder (child, depth + 1, subMenu.children);
                     menu.push_back (std::move (subMenu));
                 }
-                else if (isPresetFileName (child) && child.existsAsFile())
+                else if (isPresetFileName (child) && RegularFile::isRegular (child))
                 {
                     PresetMenuEntry item;
                     item.text = child.getFileNameWithoutExtension();

@@ -47,9 +47,10 @@ struct PresetFolderScan
     PresetMenuEntries popupMenu (int tickedIndex) const;
 };
 
-// Lists the ".cvp" files (any letter case) of the folder tree in natural, case-insensitive name
-// order, files and folders interleaved, each folder a sub-menu. Every real folder is visited once,
-// however many links lead to it; a missing or unreadable folder gives nothing. Never reports.
+// Lists the ".cvp" files (any letter case) of the folder tree that are regular files, links
+// followed (a FIFO or a device is no preset), in natural, case-insensitive name order, files and
+// folders interleaved, each folder a sub-menu. Every real folder is visited once, however many
+// links lead to it; a missing or unreadable folder gives nothing. Never reports.
 PresetFolderScan scanPresetFolder (const juce::File& presetsFolder);
 
 // True for files whose name ends with ".cvp" in any letter case.

@@ -54,7 +54,7 @@ juce::String attributeName (int parameterIndex)
 
 void write (const Contents& contents, juce::XmlElement& xml)
 {
-    xml.setAttribute (presetNameAttribute, contents.presetName);
+    xml.setAttribute (presetNameAttribute, UntrustedXml::carriable (contents.presetName));
 
     for (int part = 0; part < 3; ++part)
         xml.setAttribute (versionAttributes[part], getVersionPart (part));

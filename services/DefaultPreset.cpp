@@ -1,5 +1,7 @@
 #include "services/DefaultPreset.h"
 
+#include "services/RegularFile.h"
+
 std::optional<juce::File> findDefaultPreset (const juce::String& presetsPath)
 {
     if (! juce::File::isAbsolutePath (presetsPath))
@@ -11,7 +13,7 @@ std::optional<juce::File> findDefaultPreset (const juce::String& presetsPath)
     // findChildFiles keeps the file system's order; the first hit wins.
     for (const auto& subfolder : presetsFolder.findChildFiles (juce::File::findDirectories, false))
         for (const auto& file : subfolder.findChildFiles (juce::File::findFiles, false, wildcard))
-            if (file.getFileNameWithoutExtension() == DefaultPreset::name)
+            if (file.getFileNameWithoutExtension() == DefaultPreset::name && RegularFile::isRegular (file))
                 return file;
 
     return std::nullopt;

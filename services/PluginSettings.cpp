@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "services/RegularFile.h"
 #include "services/UntrustedText.h"
 #include "services/UntrustedXml.h"
 
@@ -153,9 +154,9 @@ namespace SettingsFile
 // kilobytes are looked at.
 bool hasOlderRootTag (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    const auto in = RegularFile::open (file);
     juce::MemoryBlock head;
-    if (! in.openedOk() || in.readIntoMemoryBlock (head, 4096) == 0)
+    if (in == nullptr || in->readIntoMemoryBlock (head, 4096) == 0 || in->failed())
         return false;
 
     auto text = UntrustedText::fromUtf8 (static_cast<const char*> (head.getData()), head.getSize());
@@ -213,11 +214,19 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
     auto& root = *document;
     root.setAttribute ("pluginName", SettingsFile::productName);
     root.setAttribute ("settingsVersion", settings.currentSettingsVersion);
-    root.setAttribute ("presetsPath", settings.presetsPath);
-    root.setAttribute ("samplesPath", settings.samplesPath);
-    root.setAttribute ("settingsPath", settings.settingsPath);
-    root.setAttribute ("irFilesPath", settings.irFilesPath);
-    root.setAttribute ("midiMapsPath", settings.midiMapsPath);
+
+    // A folder the file cannot carry is left out, so the reader takes the default folder for it
+    // instead of refusing the whole file.
+    const auto setFolder = [&root] (const char* name, const juce::String& folder)
+    {
+        if (UntrustedXml::canCarry (folder))
+            root.setAttribute (name, folder);
+    };
+    setFolder ("presetsPath", settings.presetsPath);
+    setFolder ("samplesPath", settings.samplesPath);
+    setFolder ("settingsPath", settings.settingsPath);
+    setFolder ("irFilesPath", settings.irFilesPath);
+    setFolder ("midiMapsPath", settings.midiMapsPath);
     root.setAttribute ("newsfeedDisabled", settings.newsfeedDisabled ? 1 : 0);
     root.setAttribute ("usingLegacyParameters", settings.usingLegacyParameters ? 1 : 0);
     root.setAttribute ("guiSizeSaved", settings.guiSizeSaved ? 1 : 0);

@@ -83,7 +83,8 @@ enum class DocumentKind
 // of the file does) and tells what kind of document it was.
 DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& root);
 
-// The settings file's element for the record.
+// The settings file's element for the record. A folder that XML cannot carry as it is (see
+// UntrustedXml::canCarry) is left out, and reads back as its default folder.
 std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings);
 
 // Whether a file that the reader of XML refused starts with the older layout's root tag, which is

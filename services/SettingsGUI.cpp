@@ -1,5 +1,7 @@
 #include "services/SettingsGUI.h"
 
+#include "services/UntrustedXml.h"
+
 namespace corvane
 {
 namespace
@@ -73,8 +75,14 @@ void pathSetting::buttonClicked (juce::Button* button)
     services.chooseFolder (*this, "Select new path...", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                            [this] (const juce::File& chosen)
                            {
-                               if (chosen != juce::File())
-                                   setPath (chosen.getFullPathName() + "/");
+                               if (chosen == juce::File())
+                                   return;
+
+                               const auto folder = chosen.getFullPathName() + "/";
+                               if (UntrustedXml::canCarry (folder))
+                                   setPath (folder);
+                               else
+                                   services.notify (*this, "Tallowfen", unstorableFolderNotice);
                            });
 }
 

@@ -74,7 +74,9 @@ bool isTooSmall (const std::string& ascii)
     {
         long long written = 0;
         const auto parsed = parseSigned (ascii.substr (mantissaEnd + 1), written);
-        if (parsed.error == std::errc::result_out_of_range)
+        // The mantissa's own exponent is at most its length either way, so a written exponent
+        // beyond that decides alone; it is also never added where the sum could overflow.
+        if (parsed.error == std::errc::result_out_of_range || written > (long long) mantissa.size())
             return parsed.negative;
         exponent += parsed.negative ? -written : written;
     }

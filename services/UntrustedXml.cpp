@@ -1,11 +1,13 @@
 #include "services/UntrustedXml.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <expat.h>
 
+#include "services/RegularFile.h"
 #include "services/UntrustedText.h"
 
 namespace UntrustedXml
@@ -209,11 +211,8 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto in = RegularFile::open (file);
+    if (in == nullptr)
         return nullptr;
 
     TreeBuilder builder;
@@ -221,8 +220,8 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 
     for (;;)
     {
-        const auto got = in.read (piece.data(), (int) piece.size());
-        if (got < 0 || in.getStatus().failed())
+        const auto got = in->read (piece.data(), (int) piece.size());
+        if (in->failed())
             return nullptr;
 
         const bool atEnd = got == 0;
@@ -234,34 +233,30 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     }
 }
 
-bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& content)
+juce::String carriable (const juce::String& text)
 {
-    content.reset();
-
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
-    std::array<char, readPieceBytes> piece;
-
-    for (;;)
+    const auto isXmlCharacter = [] (juce::juce_wchar c)
     {
-        const auto got = in.read (piece.data(), (int) piece.size());
-        if (got < 0 || in.getStatus().failed())
-            return false;
-        if (got == 0)
-            return true;
+        return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+            || (c >= 0x10000 && c <= 0x10ffff);
+    };
 
-        if (content.getSize() + (size_t) got > limit)
-        {
-            content.reset();
-            return false;
-        }
+    // The text's bytes as they are: the framework keeps invalid UTF-8 (a Latin-1 file name) as
+    // given, and decodes it differently from any reader.
+    const auto valid = UntrustedText::fromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-        content.append (piece.data(), (size_t) got);
+    juce::String carried;
+    carried.preallocateBytes (valid.getNumBytesAsUTF8());
+    for (auto p = valid.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        carried += isXmlCharacter (c) ? c : (juce::juce_wchar) 0xfffd;
     }
+    return carried;
+}
+
+bool canCarry (const juce::String& text)
+{
+    return std::strcmp (text.toRawUTF8(), carriable (text).toRawUTF8()) == 0;
 }
 } // namespace UntrustedXml

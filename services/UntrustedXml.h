@@ -21,10 +21,16 @@ inline constexpr int maxAttributesPerElement = 256;
 // document within the caps. Text between elements that is only blanks is dropped.
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes);
 
-// Reads the file in pieces as it parses, so that no more than maxBytes are ever read from it.
+// Reads a regular file (see RegularFile) in pieces as it parses, so that no more than maxBytes
+// are ever read from it; nullptr for anything else.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
-// The whole content of a file that holds at most limit bytes; false for a larger file (found out
-// while reading, so that a device without end is no problem), a folder or an unreadable file.
-bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& content);
+// Text as this reader reads it back once the framework's writer has put it in an attribute:
+// bytes that are not UTF-8 and characters that XML 1.0 cannot carry (controls other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF) each become U+FFFD. Writers pass names through
+// this, so that nothing they write is refused when read.
+juce::String carriable (const juce::String& text);
+
+// Whether the text reads back exactly as it is (byte for byte).
+bool canCarry (const juce::String& text);
 } // namespace UntrustedXml

@@ -2,6 +2,8 @@
 
 #include "editor/PresetBar.h"
 #include "editor/PresetFolderFixture.h"
+#include "support/FifoWatchdog.h"
+#include "support/NamesForDocuments.h"
 
 using corvane::PresetBar;
 
@@ -443,6 +445,75 @@ TEST_F (PresetBarTest, SaveIntoUserFolderAndLoadBack)
     bar.save();
     ASSERT_EQ (dialogs.saves.size(), 2u);
     EXPECT_EQ (dialogs.saves[1].startFile, saved);
+}
+
+TEST_F (PresetBarTest, APresetReplacedByAFifoAfterTheScanLoadsNothingAndDoesNotWait)
+{
+    addPreset ("A.cvp", 0.1f);
+    const auto b = addPreset ("B.cvp", 0.2f);
+    bar.openPopup();
+    bar.choose (0);
+    setLevel (0.7f);
+
+    ASSERT_TRUE (b.deleteFile());
+    ASSERT_TRUE (makeFifo (b));
+
+    FifoWatchdog watchdog ({ b });
+    bar.choose (1);
+    EXPECT_FLOAT_EQ (level(), 0.7f);
+    bar.previous();
+    bar.next();
+    EXPECT_TRUE (watchdog.finishedInTime()) << "a load waited on the FIFO";
+
+    EXPECT_FLOAT_EQ (level(), 0.1f); // A loaded by the step back, nothing by the step to B
+    EXPECT_EQ (bar.getShownFile(), b);
+
+    // The next scan does not list it.
+    bar.openPopup();
+    EXPECT_EQ (bar.getPresetNames(), juce::StringArray ("A"));
+}
+
+TEST_F (PresetBarTest, ASavedPresetReadsBackWhateverItsName)
+{
+    const float values[] = { 1.0f, 1.0f, 0.25f, 0.75f, 0.9f, 0.125f, 0.625f, 0.4f, 0.3f, 5.0f / 11.0f, 1.0f };
+
+    for (const auto& c : NamesForDocuments::cases)
+    {
+        SCOPED_TRACE (c.label);
+        for (int i = 0; i < numParameters; ++i)
+            processor->parameter (i).setValue (values[i]);
+
+        bar.save();
+        ASSERT_FALSE (dialogs.saves.empty());
+        const auto chosen = presets.folder.getChildFile (NamesForDocuments::text (c.name));
+        dialogs.saves.back().answer (chosen);
+        const juce::File saved (chosen.getFullPathName() + ".cvp");
+        ASSERT_TRUE (saved.existsAsFile());
+        EXPECT_STREQ (processor->getCurrentPresetName().toRawUTF8(), c.carried);
+
+        // The file loads back.
+        IsolatedProcessor fresh;
+        fresh->loadPresetFile (saved);
+        EXPECT_STREQ (fresh->getCurrentPresetName().toRawUTF8(), c.carried);
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (fresh->parameter (i).getValue(), i == hqIndex ? 0.0f : values[i]) << i;
+
+        // So does the host state saved after it, and a new bar finds the file by the name it holds.
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        IsolatedProcessor reloaded;
+        reloaded->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_STREQ (reloaded->getCurrentPresetName().toRawUTF8(), c.carried);
+        EXPECT_EQ (reloaded->parameter (levelIndex).getValue(), values[levelIndex]);
+
+        reloaded->settings->presetsPath = processor->settings->presetsPath;
+        FakeDialogs otherDialogs;
+        PresetBar reopened { *reloaded, otherDialogs, 1 };
+        reopened.showProcessorPreset();
+        EXPECT_EQ (reopened.getShownFile(), saved);
+
+        ASSERT_TRUE (saved.deleteFile());
+    }
 }
 
 TEST_F (PresetBarTest, SaveFindsTheNewFileByPathAndLoadsNothing)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/PresetFolderScan.h"
+#include "support/FifoWatchdog.h"
 #include "support/TestEnvironment.h"
 
 using corvane::PresetMenuEntry;
@@ -112,6 +113,26 @@ TEST (PresetFolderScan, OnlyCvpFilesInAnyCaseAreListed)
     EXPECT_EQ (scan.names, juce::StringArray ("Secret", "Loud", "quiet"));
     const PresetMenuEntries expected { subMenu (".hidden", { item (1, "Secret") }), subMenu ("Folder.cvp", {}),
                                        item (2, "Loud"), item (3, "quiet") };
+    EXPECT_EQ (scan.menu, expected);
+}
+
+TEST (PresetFolderScan, OnlyRegularFilesAreListed)
+{
+    TemporaryFolder presets;
+    touch (presets.folder, "Real.cvp");
+    ASSERT_TRUE (makeFifo (presets.folder.getChildFile ("00 - INIT.cvp")));
+    ASSERT_TRUE (makeFifo (presets.folder.getChildFile ("Sub/Pipe.cvp")));
+    const auto link = [&] (const juce::File& target, const char* name)
+    { ASSERT_TRUE (target.createSymbolicLink (presets.folder.getChildFile (name), true)); };
+    link (presets.folder.getChildFile ("Real.cvp"), "Linked.cvp");
+    link (presets.folder.getChildFile ("Sub/Pipe.cvp"), "Linked pipe.cvp");
+    link (juce::File ("/dev/null"), "Device.cvp");
+    link (presets.folder.getChildFile ("gone.cvp"), "Dangling.cvp");
+
+    const auto scan = scanPresetFolder (presets.folder);
+
+    EXPECT_EQ (scan.names, juce::StringArray ("Linked", "Real"));
+    const PresetMenuEntries expected { item (1, "Linked"), item (2, "Real"), subMenu ("Sub", {}) };
     EXPECT_EQ (scan.menu, expected);
 }
 

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "engine/PresetDocument.h"
+#include "support/FifoWatchdog.h"
 #include "support/HostileDocuments.h"
+#include "support/NamesForDocuments.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
@@ -101,6 +103,30 @@ TEST (HostState, RoundTripOnAFreshInstance)
     target->parameter (mixIndex).locked = false;
     target->parameter (mixIndex).setValue (values[mixIndex]);
     EXPECT_EQ (stateOf (*target), stateOf (*source));
+}
+
+TEST (HostState, EveryPresetNameReadsBackAsTheDocumentCarriesIt)
+{
+    const float values[] = { 1.0f, 0.0f, 0.25f, 0.75f, 0.9f, 0.125f, 0.625f, 0.4f, 0.3f, 5.0f / 11.0f, 1.0f };
+
+    for (const auto& c : NamesForDocuments::cases)
+    {
+        SCOPED_TRACE (c.label);
+        IsolatedProcessor source;
+        for (int i = 0; i < numParameters; ++i)
+            source->parameter (i).setValue (values[i]);
+        source->setCurrentPresetName (NamesForDocuments::text (c.name));
+        const auto saved = stateOf (*source);
+
+        IsolatedProcessor target;
+        restore (*target, saved);
+        EXPECT_STREQ (target->getCurrentPresetName().toRawUTF8(), c.carried);
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (target->parameter (i).getValue(), values[i]) << i;
+
+        // What was read is saved the same way again.
+        EXPECT_EQ (stateOf (*target), saved);
+    }
 }
 
 TEST (HostState, HostOnlyAttributesOnlyInsideTheRestoreWindow)
@@ -299,12 +325,16 @@ TEST (PresetFile, UnreadableFilesAreSkipped)
     broken.replaceWithText ("<Tallowfen_Preset Level=");
     const auto foreign = folder.folder.getChildFile ("foreign.cvp");
     foreign.replaceWithText ("<Other Level=\"0.1\"/>");
+    const auto fifo = folder.folder.getChildFile ("fifo.cvp");
+    ASSERT_TRUE (makeFifo (fifo));
 
-    for (const auto& file : { broken, foreign, folder.folder.getChildFile ("missing.cvp") })
+    FifoWatchdog watchdog ({ fifo });
+    for (const auto& file : { broken, foreign, folder.folder.getChildFile ("missing.cvp"), fifo, folder.folder })
     {
         p->loadPresetFile (file);
         EXPECT_EQ (p->parameter (levelIndex).getValue(), 0.8f) << file.getFileName();
     }
+    EXPECT_TRUE (watchdog.finishedInTime()) << "a load waited on the FIFO";
 }
 
 namespace
@@ -399,6 +429,15 @@ TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
           [] (BrasswickAudioProcessor& p) {
               EXPECT_EQ (p.parameter (distIndex).getValue(), p.parameter (distIndex).getDefaultValue());
               EXPECT_EQ (p.parameter (toneIndex).getValue(), p.parameter (toneIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (levelIndex).getValue(), p.parameter (levelIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (mixIndex).getValue(), 0.0f);
+          } },
+        { "exponents near the limits of a 64-bit integer",
+          "<Tallowfen_Preset Dist=\"1000e9223372036854775807\" Tone=\"0.001e-9223372036854775807\""
+          " Level=\"123e9223372036854775806\" Mix=\"-0.01e-9223372036854775807\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              EXPECT_EQ (p.parameter (distIndex).getValue(), p.parameter (distIndex).getDefaultValue());
+              EXPECT_EQ (p.parameter (toneIndex).getValue(), 0.0f);
               EXPECT_EQ (p.parameter (levelIndex).getValue(), p.parameter (levelIndex).getDefaultValue());
               EXPECT_EQ (p.parameter (mixIndex).getValue(), 0.0f);
           } },

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FifoWatchdog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -69,6 +70,51 @@ TEST (ProcessorStartup, DefaultPresetOneLevelDownOnly)
         processor.prepareToPlay (48000.0, 128);
         EXPECT_EQ (processor.parameter (levelIndex).getValue(), c.loaded ? 0.1f : 0.5f);
         EXPECT_EQ (processor.parameter (hqIndex).getValue(), 0.0f);
+    }
+}
+
+TEST (ProcessorStartup, FifosWhereFilesAreReadNeitherHoldTheStartNorCount)
+{
+    const struct
+    {
+        const char* label;
+        const char* fifo;          // under the base folder
+        const char* presetsFolder; // named by the settings file; none: the default one
+    } cases[] = {
+        { "settings file", "Corvane/Settings/Tallowfen.cvs", nullptr },
+        { "default preset in the default presets folder", "Corvane/Presets/Tallowfen/A/00 - INIT.cvp", nullptr },
+        { "default preset in the folder the settings name", "Elsewhere/A/00 - INIT.cvp", "Elsewhere" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TemporaryFolder base;
+        const auto presets =
+            c.presetsFolder != nullptr ? base.folder.getChildFile (c.presetsFolder) : presetsFolder (base.folder);
+        // A regular default preset in another subfolder, found whichever the file system lists first.
+        writePreset (presets.getChildFile ("B/00 - INIT.cvp"), "Init", 0.1f);
+
+        if (c.presetsFolder != nullptr)
+        {
+            const auto settings = base.folder.getChildFile ("Corvane/Settings/Tallowfen.cvs");
+            ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+            ASSERT_TRUE (settings.replaceWithText ("<CRVPLG_1649693497_Plugin_Settings pluginName=\"Tallowfen\" "
+                                                   "settingsVersion=\"3\" presetsPath=\""
+                                                   + presets.getFullPathName() + "/\"/>"));
+        }
+
+        const auto fifo = base.folder.getChildFile (c.fifo);
+        ASSERT_TRUE (makeFifo (fifo));
+
+        FifoWatchdog watchdog ({ fifo });
+        BrasswickAudioProcessor processor (isolatedEnvironment (base.folder));
+        EXPECT_TRUE (watchdog.finishedInTime()) << "the start waited on the FIFO";
+
+        EXPECT_EQ (processor.settings->presetsPath, presets.getFullPathName() + "/");
+        EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+        EXPECT_EQ (processor.settings->defaultPresetFile, presets.getChildFile ("B/00 - INIT.cvp"));
+        EXPECT_EQ (processor.parameter (levelIndex).getValue(), 0.1f);
     }
 }
 

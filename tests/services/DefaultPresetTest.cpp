@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/DefaultPreset.h"
+#include "support/FifoWatchdog.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -62,4 +63,20 @@ TEST (DefaultPresetSearch, TwoCandidatesGiveOneOfThemAndNoFolderGivesNone)
     EXPECT_FALSE (findDefaultPreset (base.folder.getChildFile ("missing").getFullPathName() + "/").has_value());
     EXPECT_FALSE (findDefaultPreset ({}).has_value());
     EXPECT_FALSE (findDefaultPreset ("Presets/").has_value());
+}
+
+TEST (DefaultPresetSearch, OnlyARegularFileCounts)
+{
+    TemporaryFolder base;
+    const auto presets = base.folder.getChildFile ("Presets");
+    ASSERT_TRUE (makeFifo (presets.getChildFile ("A/00 - INIT.cvp")));
+    ASSERT_TRUE (presets.getChildFile ("C").createDirectory());
+    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (presets.getChildFile ("C/00 - INIT.cvp"), true));
+    EXPECT_FALSE (findDefaultPreset (presets.getFullPathName() + "/").has_value());
+
+    // Found whichever subfolder the file system lists first.
+    const auto regular = placePreset (presets, "B/00 - INIT.cvp");
+    const auto found = findDefaultPreset (presets.getFullPathName() + "/");
+    ASSERT_TRUE (found.has_value());
+    EXPECT_EQ (*found, regular);
 }

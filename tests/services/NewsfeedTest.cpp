@@ -2,6 +2,7 @@
 
 #include "services/JsonReader.h"
 #include "services/QV_NewsfeedProcessor.h"
+#include "support/FifoWatchdog.h"
 #include "support/HostileDocuments.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -437,6 +438,16 @@ TEST (Newsfeed, HostileRepliesAndNewsFilesLeaveTheListsEmpty)
     news.loadNewsReadStates();
     ASSERT_EQ (news.readStates.size(), 1);
     EXPECT_EQ (news.readStates[0].newsID, 4);
+
+    // A FIFO in the news file's place is no news file, and is not waited on.
+    const auto fifo = folder.folder.getChildFile ("fifo.xml");
+    ASSERT_TRUE (makeFifo (fifo));
+    QV_NewsfeedProcessor fromFifo;
+    fromFifo.newsfeedFile = fifo.getFullPathName();
+    FifoWatchdog watchdog ({ fifo });
+    fromFifo.loadNewsReadStates();
+    EXPECT_TRUE (watchdog.finishedInTime()) << "a read waited on the FIFO";
+    EXPECT_TRUE (fromFifo.readStates.isEmpty());
 }
 
 TEST (Newsfeed, ATricklingReplyEndsAtTheFetchDeadline)

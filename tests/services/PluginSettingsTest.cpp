@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/PluginSettings.h"
+#include "support/FifoWatchdog.h"
 #include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 
@@ -457,6 +458,71 @@ TEST_F (SettingsFileTest, HostileFilesAreLeftAloneWithTheDefaults)
     readSettingsFile (fresh);
     EXPECT_TRUE (fresh.guiSizeSaved);
     EXPECT_EQ (fresh.savedWidth, 1000);
+}
+
+TEST_F (SettingsFileTest, AFifoAsTheSettingsFileIsLeftAloneWithoutWaiting)
+{
+    ASSERT_TRUE (makeFifo (settingsFile()));
+
+    FifoWatchdog watchdog ({ settingsFile() });
+    readSettingsFile (settings);
+    EXPECT_EQ (settings.presetsPath, folderPath ("Presets/Tallowfen"));
+    EXPECT_FALSE (settings.guiSizeSaved);
+
+    // The size writer replaces what is no settings file, without opening it.
+    settings.savedWidth = 1000;
+    writeSavedEditorSize (settings);
+    EXPECT_TRUE (watchdog.finishedInTime()) << "a read waited on the FIFO";
+
+    PluginSettings next;
+    next.baseFolder = settings.baseFolder;
+    readSettingsFile (next);
+    EXPECT_EQ (next.savedWidth, 1000);
+}
+
+TEST_F (SettingsFileTest, FoldersTheFileCannotCarryAreLeftOutAndTheRestReadsBack)
+{
+    readSettingsFile (settings);
+
+    const struct
+    {
+        const char* label;
+        const char* name; // bytes of the folder's name
+        bool carried;
+    } cases[] = {
+        { "accented letter", "Caf\xc3\xa9", true },
+        { "markup characters", "&<>\"' x", true },
+        { "tab, line feed and carriage return", "a\tb\nc\rd", true },
+        { "guitar emoji", "\xf0\x9f\x8e\xb8", true },
+        { "C1 control", "a\xc2\x85", true },
+        { "replacement character", "\xef\xbf\xbd", true },
+        { "C0 control", "a\001z", false },
+        { "unit separator", "\x1f", false },
+        { "U+FFFE", "\xef\xbf\xbe", false },
+        { "U+FFFF", "\xef\xbf\xbf", false },
+        { "Latin-1 byte", "Pr\x81sets", false },
+        { "UTF-16 surrogate", "\xed\xa0\x80", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto folder = base.folder.getFullPathName() + "/" + juce::String (juce::CharPointer_UTF8 (c.name)) + "/";
+        settings.presetsPath = folder;
+        settings.irFilesPath = folder;
+        settings.newsfeedDisabled = true;
+        settings.savedWidth = 1000;
+        writeSettingsFile (settings);
+
+        PluginSettings next;
+        next.baseFolder = settings.baseFolder;
+        readSettingsFile (next);
+        EXPECT_TRUE (next.newsfeedDisabled) << "the file was not read";
+        EXPECT_EQ (next.savedWidth, 1000);
+        EXPECT_STREQ (next.presetsPath.toRawUTF8(), (c.carried ? folder : folderPath ("Presets/Tallowfen")).toRawUTF8());
+        EXPECT_STREQ (next.irFilesPath.toRawUTF8(), (c.carried ? folder : folderPath ("IRs/Tallowfen")).toRawUTF8());
+        EXPECT_STREQ (next.samplesPath.toRawUTF8(), folderPath ("Samples/Tallowfen").toRawUTF8());
+    }
 }
 
 TEST_F (SettingsFileTest, OnlyAbsoluteFoldersCountAndEachGetsItsSeparator)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "services/RegularFile.h"
 #include "services/UntrustedXml.h"
 #include "support/HostileDocuments.h"
+#include "support/NamesForDocuments.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -128,12 +130,31 @@ TEST (UntrustedXml, FilesAreReadOnlyUpToTheCap)
     {
         EXPECT_EQ (UntrustedXml::parseFile (zero), nullptr);
         juce::MemoryBlock content;
-        EXPECT_FALSE (UntrustedXml::readFile (zero, 4096, content));
+        EXPECT_FALSE (RegularFile::readAll (zero, 4096, content));
         EXPECT_EQ (content.getSize(), 0u);
     }
 
     juce::MemoryBlock content;
-    EXPECT_TRUE (UntrustedXml::readFile (good, (size_t) good.getSize(), content));
+    EXPECT_TRUE (RegularFile::readAll (good, (size_t) good.getSize(), content));
     EXPECT_EQ ((juce::int64) content.getSize(), good.getSize());
-    EXPECT_FALSE (UntrustedXml::readFile (good, (size_t) good.getSize() - 1, content));
+    EXPECT_FALSE (RegularFile::readAll (good, (size_t) good.getSize() - 1, content));
+}
+
+TEST (UntrustedXml, WritersCarryOnlyWhatThisReaderReadsBack)
+{
+    for (const auto& c : NamesForDocuments::cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto name = NamesForDocuments::text (c.name);
+        const auto carried = UntrustedXml::carriable (name);
+        EXPECT_STREQ (carried.toRawUTF8(), c.carried);
+        EXPECT_EQ (UntrustedXml::canCarry (name), std::string (c.name) == c.carried);
+
+        // Through the framework's writer and back.
+        juce::XmlElement written ("r");
+        written.setAttribute ("a", carried);
+        const auto read = parse (written.toString().toStdString());
+        ASSERT_NE (read, nullptr);
+        EXPECT_STREQ (read->getStringAttribute ("a").toRawUTF8(), c.carried);
+    }
 }

@@ -1,7 +1,7 @@
 #include "tools/host/HostDocuments.h"
 
 #include "engine/PresetDocument.h"
-#include "services/UntrustedXml.h"
+#include "services/RegularFile.h"
 
 namespace
 {
@@ -18,7 +18,11 @@ juce::Result readStateFile (const juce::File& file, juce::MemoryBlock& state)
     if (! file.existsAsFile())
         return juce::Result::fail ("state file not found: " + quoted (file));
 
-    if (! UntrustedXml::readFile (file, (size_t) PresetDocument::maxStateChunkBytes, state))
+    // A FIFO or a device would make the host wait or read without end.
+    if (! RegularFile::isRegular (file))
+        return juce::Result::fail ("state file is not a regular file: " + quoted (file));
+
+    if (! RegularFile::readAll (file, (size_t) PresetDocument::maxStateChunkBytes, state))
         return juce::Result::fail ("state file is too large to be Tallowfen state or cannot be read: " + quoted (file));
 
     const auto xml = PresetDocument::parseStateChunk (state.getData(), (int) state.getSize());
@@ -32,6 +36,9 @@ juce::Result checkPresetFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return juce::Result::fail ("preset file not found: " + quoted (file));
+
+    if (! RegularFile::isRegular (file))
+        return juce::Result::fail ("preset file is not a regular file: " + quoted (file));
 
     const auto xml = PresetDocument::parseFile (file);
     if (xml == nullptr || ! xml->hasTagName (presetDocumentTag))

@@ -1,5 +1,6 @@
 #include "tools/host/InputSignal.h"
 
+#include "services/RegularFile.h"
 #include "tools/host/HostOptions.h"
 #include "tools/signal/TestPhrase.h"
 
@@ -12,11 +13,10 @@ juce::String quoted (const juce::File& file)
     return "'" + file.getFullPathName() + "'";
 }
 
-bool hasWavSignature (const juce::File& file)
+bool hasWavSignature (juce::InputStream& stream)
 {
-    juce::FileInputStream stream (file);
     char header[wavHeaderBytes] = {};
-    if (! stream.openedOk() || stream.read (header, wavHeaderBytes) != wavHeaderBytes)
+    if (stream.read (header, wavHeaderBytes) != wavHeaderBytes || ! stream.setPosition (0))
         return false;
 
     const auto riff = juce::String (header, 4);
@@ -101,11 +101,16 @@ std::unique_ptr<InputSignal> InputSignal::openWavFile (const juce::File& file, j
     if (! file.existsAsFile())
         return fail ("input file not found: " + quoted (file));
 
-    auto stream = file.createInputStream();
+    // A FIFO or a device would make the host wait or read without end.
+    if (! RegularFile::isRegular (file))
+        return fail ("input file is not a regular file: " + quoted (file));
+
+    auto stream = RegularFile::open (file);
     if (stream == nullptr)
         return fail ("cannot open input file " + quoted (file));
 
-    if (! hasWavSignature (file))
+    const auto fileBytes = stream->getTotalLength();
+    if (! hasWavSignature (*stream))
         return fail ("input file is not a WAV file: " + quoted (file));
 
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
@@ -130,7 +135,7 @@ std::unique_ptr<InputSignal> InputSignal::openWavFile (const juce::File& file, j
 
     // The reader pads a short data chunk with silence; a file cut short is damaged, not quiet.
     const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
-    if (reader->lengthInSamples * bytesPerFrame > file.getSize())
+    if (reader->lengthInSamples * bytesPerFrame > fileBytes)
         return fail ("input file is truncated: " + quoted (file));
 
     result = juce::Result::ok();

@@ -219,6 +219,49 @@ TEST_F (SettingsWindowTest, SaveWithoutChangesRewritesTheFileWithTheCurrentSize)
     EXPECT_EQ (services.count (Kind::notify), 1);
 }
 
+TEST_F (SettingsWindowTest, AFolderWhosePathTheFileCannotStoreIsRefusedWithANotice)
+{
+    QV_SettingsWindow window (owner, settings, services);
+    auto& gui = window.gui;
+    const auto presetsBefore = gui.presetsRow.path;
+    const auto samples = folder ("samples");
+    choose (gui.samplesRow, samples);
+
+    const struct
+    {
+        const char* label;
+        const char* name; // bytes of the folder's name
+    } cases[] = {
+        { "C0 control", "Presets\x01" },
+        { "U+FFFF", "Presets\xef\xbf\xbf" },
+        { "Latin-1 byte", "Pr\x81sets" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto notices = services.count (Kind::notify);
+        const auto unstorable = folder (juce::String (juce::CharPointer_UTF8 (c.name)));
+        ASSERT_TRUE (juce::File (unstorable).isDirectory());
+
+        choose (gui.presetsRow, unstorable);
+        EXPECT_EQ (gui.presetsRow.path, presetsBefore);
+        EXPECT_EQ (gui.presetsRow.pathEditor.getText(), presetsBefore);
+        ASSERT_EQ (services.count (Kind::notify), notices + 1);
+        EXPECT_EQ (services.requests.back().title, "Tallowfen");
+        EXPECT_EQ (services.requests.back().message, corvane::pathSetting::unstorableFolderNotice);
+        EXPECT_EQ (services.requests.back().owner.getComponent(), &gui.presetsRow);
+    }
+
+    // What is saved reads back whole at the next start.
+    gui.newsfeedToggle.setToggleState (true, juce::dontSendNotification);
+    gui.buttonClicked (&gui.saveButton);
+    const auto next = readAtNextStart();
+    EXPECT_TRUE (next.newsfeedDisabled);
+    EXPECT_EQ (next.samplesPath, samples + "/");
+    EXPECT_EQ (next.presetsPath, presetsBefore);
+}
+
 TEST_F (SettingsWindowTest, AFolderChosenAfterTheWindowWentChangesNothing)
 {
     auto window = std::make_unique<QV_SettingsWindow> (owner, settings, services);

@@ -690,7 +690,9 @@ TEST_F (PresetBarTest, SaveAsksBeforeReplacingTheFileTheExtensionLeadsTo)
         TemporaryFolder folder;
         processor->settings->presetsPath = folder.folder.getFullPathName() + "/";
         if (c.existing.isNotEmpty())
+        {
             ASSERT_TRUE (folder.folder.getChildFile (c.existing).replaceWithText ("<Tallowfen_Preset Level=\"0.2\"/>"));
+        }
         const auto target = folder.folder.getChildFile ("Mine.cvp");
         const auto before = target.loadFileAsString();
 
@@ -733,7 +735,9 @@ TEST_F (PresetBarTest, SaveAsksBeforeReplacingTheFileTheExtensionLeadsTo)
             EXPECT_EQ (processor->settings->userPresetFolder, juce::File());
         }
         if (c.existing == "Mine")
+        {
             EXPECT_EQ (folder.folder.getChildFile ("Mine").loadFileAsString(), "<Tallowfen_Preset Level=\"0.2\"/>");
+        }
         EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFiles, false).size(),
                    (c.existing.isNotEmpty() ? 1 : 0) + (c.written && c.existing != "Mine.cvp" ? 1 : 0));
     }

@@ -64,9 +64,10 @@ QV_TextButton::QV_TextButton (juce::Colour textColourOff, juce::Colour textColou
     setLookAndFeel (&laf);
 }
 
+// A text button opens no pop-up menu, so it closes none: dismissing every menu of the process
+// would close another plug-in instance's open menu whenever an editor closes.
 QV_TextButton::~QV_TextButton()
 {
-    juce::PopupMenu::dismissAllActiveMenus();
     setLookAndFeel (nullptr);
 }
 

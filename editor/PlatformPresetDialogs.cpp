@@ -30,4 +30,9 @@ void PlatformPresetDialogs::revealFolder (const juce::File& folder)
 {
     services.revealFolder (folder);
 }
+
+void PlatformPresetDialogs::notify (const juce::String& title, const juce::String& message)
+{
+    services.notify (owner, title, message);
+}
 } // namespace corvane

@@ -16,6 +16,7 @@ public:
     void chooseFileToSave (const juce::String& title, const juce::File& startFile, const juce::String& pattern,
                            std::function<void (std::optional<juce::File> chosen)> callback) override;
     void revealFolder (const juce::File& folder) override;
+    void notify (const juce::String& title, const juce::String& message) override;
 
 private:
     PlatformServices& services;

@@ -133,18 +133,31 @@ void PresetBar::choose (int index)
 
 void PresetBar::showIndex (int index)
 {
-    shownFile = juce::File (scan.paths[index]);
-    currentIndex = index;
+    const juce::File file (scan.paths[index]);
 
     if ((float) index != processor.currentPresetIndex)
     {
-        processor.loadPresetFile (shownFile);
+        // The processor keeps its preset when the file cannot be read, and so does the display.
+        if (! processor.loadPresetFile (file))
+        {
+            reportUnreadable (file);
+            changed();
+            return;
+        }
+
         processor.currentPresetIndex = (float) index;
         processor.settings->presetModified = false;
         modified = false;
     }
 
+    shownFile = file;
+    currentIndex = index;
     changed();
+}
+
+void PresetBar::reportUnreadable (const juce::File& file)
+{
+    dialogs.notify (loadFailedTitle, "The preset file \"" + file.getFileName() + "\" could not be read.");
 }
 
 void PresetBar::previous()
@@ -171,19 +184,38 @@ void PresetBar::save()
         return;
 
     dialogOpen = true;
-    dialogs.chooseFileToSave ("Save Preset", getSaveStartFile(), "*.cvp",
-                              whenAnswered<std::optional<juce::File>> ([] (PresetBar& bar, std::optional<juce::File> chosen)
-                                                                       {
-                                                                           if (chosen.has_value() && *chosen != juce::File())
-                                                                               bar.saveTo (*chosen);
-                                                                       }));
+    dialogs.chooseFileToSave (saveTitle, getSaveStartFile(), "*.cvp",
+                              whenAnswered<std::optional<juce::File>> (
+                                  [] (PresetBar& bar, std::optional<juce::File> chosen)
+                                  {
+                                      if (chosen.has_value() && *chosen != juce::File())
+                                          bar.saveAs (*chosen);
+                                  }));
 }
 
-void PresetBar::saveTo (juce::File file)
+void PresetBar::saveAs (const juce::File& chosen)
 {
-    if (! isPresetFileName (file))
-        file = juce::File (file.getFullPathName() + presetFileExtension);
+    const auto file = isPresetFileName (chosen) ? chosen : juce::File (chosen.getFullPathName() + presetFileExtension);
 
+    // The chooser asked about the name as typed; the extension may make it another, existing file.
+    if (file == chosen || ! file.existsAsFile())
+    {
+        saveTo (file);
+        return;
+    }
+
+    dialogOpen = true;
+    dialogs.confirm (saveTitle, "\"" + file.getFileName() + "\" already exists. Do you want to replace it?",
+                     whenAnswered<bool> (
+                         [file] (PresetBar& bar, bool confirmed)
+                         {
+                             if (confirmed)
+                                 bar.saveTo (file);
+                         }));
+}
+
+void PresetBar::saveTo (const juce::File& file)
+{
     processor.settings->userPresetFolder = file;
     // As the file will carry it, so that host state and the file agree.
     processor.setCurrentPresetName (UntrustedXml::carriable (nameOf (file)));
@@ -265,14 +297,18 @@ void PresetBar::reset()
     const auto file = shownFile;
     dialogOpen = true;
     dialogs.confirm ("Reset preset", "Do you want to reload " + nameOf (file) + " and lose your changes?",
-                     whenAnswered<bool> ([file] (PresetBar& bar, bool confirmed)
-                                         {
-                                             if (! confirmed || ! file.existsAsFile())
-                                                 return;
+                     whenAnswered<bool> (
+                         [file] (PresetBar& bar, bool confirmed)
+                         {
+                             if (! confirmed)
+                                 return;
 
-                                             bar.processor.loadPresetFile (file);
-                                             bar.setModified (false);
-                                         }));
+                             // Unread, the changes stay and so does the mark.
+                             if (bar.processor.loadPresetFile (file))
+                                 bar.setModified (false);
+                             else
+                                 bar.reportUnreadable (file);
+                         }));
 }
 
 void PresetBar::randomise()

@@ -18,13 +18,17 @@ public:
     virtual void confirm (const juce::String& title, const juce::String& message,
                           std::function<void (bool confirmed)> callback) = 0;
 
-    // `chosen` is empty when the user cancelled.
+    // `chosen` is empty when the user cancelled. The chooser itself asks before the user picks an
+    // existing file.
     virtual void chooseFileToSave (const juce::String& title, const juce::File& startFile,
                                    const juce::String& pattern,
                                    std::function<void (std::optional<juce::File> chosen)> callback) = 0;
 
     // Only ever called with an existing folder.
     virtual void revealFolder (const juce::File& folder) = 0;
+
+    // A message with one button; nothing comes back.
+    virtual void notify (const juce::String& title, const juce::String& message) = 0;
 };
 
 // The preset menu's lists and the preset bar's actions, without any window: the window's
@@ -32,8 +36,10 @@ public:
 //
 // The preset shown is kept as a file, so a rescan that moves it in the lists still finds it, and
 // every action acts on that file. An explicit choice, previous, next and delete load by
-// themselves; text shown is display only. The presets folder is read from the settings record
-// at every scan. Message thread only.
+// themselves; text shown is display only. A preset that cannot be read is reported and not
+// shown: the bar keeps showing the preset whose sound the processor still holds. Saving asks
+// before it replaces a file the chooser did not ask about. The presets folder is read from the
+// settings record at every scan. Message thread only.
 class PresetBar
 {
 public:
@@ -82,11 +88,15 @@ public:
 
     static constexpr const char* initPresetName = "00 - INIT";
     static constexpr const char* noPresetText = "Default";
+    static constexpr const char* saveTitle = "Save Preset";
+    static constexpr const char* loadFailedTitle = "Load preset";
 
 private:
     void rescan();
     void showIndex (int index);
-    void saveTo (juce::File file);
+    void saveAs (const juce::File& chosen);
+    void saveTo (const juce::File& file);
+    void reportUnreadable (const juce::File& file);
     void deleteFile (const juce::File& file);
     bool isDeletable (const juce::File& file) const;
     void changed();

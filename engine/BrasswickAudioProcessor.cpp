@@ -193,11 +193,14 @@ void BrasswickAudioProcessor::readPresetXml (const juce::XmlElement& xml)
     }
 }
 
-void BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
+bool BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (auto xml = PresetDocument::parseFile (file))
-        if (xml->getTagName().equalsIgnoreCase (presetDocumentTag))
-            readPresetXml (*xml);
+    const auto xml = PresetDocument::parseFile (file);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetDocumentTag))
+        return false;
+
+    readPresetXml (*xml);
+    return true;
 }
 
 //==============================================================================

@@ -62,7 +62,8 @@ public:
     void writePresetXml (juce::XmlElement& xml);
     void writePresetXml (juce::XmlElement& xml, PresetDocument::Purpose purpose);
     void readPresetXml (const juce::XmlElement& xml);
-    void loadPresetFile (const juce::File& file);
+    // False, with nothing changed, when the file is missing, unreadable or not a preset document.
+    bool loadPresetFile (const juce::File& file);
 
     QV_FloatParameterBase& parameter (int index) const { return *parameterObjects[(size_t) index]; }
 

@@ -21,6 +21,7 @@ public:
 
     virtual ~PlatformServices() = default;
 
+    // The chooser asks before the user picks a file that exists.
     virtual void chooseFileToSave (juce::Component& owner, const juce::String& title, const juce::File& startingPoint,
                                    const juce::String& filePattern, FileCallback onChosen) = 0;
 

@@ -49,7 +49,8 @@ std::optional<int> toNewsId (const juce::var& entry)
     return std::nullopt;
 }
 
-// The campaign suffix goes at the end of the address's path and query, before any fragment.
+// The campaign suffix goes at the end of the address's path and query, before any fragment; it
+// starts the query, or joins one the address already has.
 juce::String linkWithSuffix (const juce::String& link, const juce::String& productTag)
 {
     if (! WebAddress::isSafeLink (link))
@@ -59,8 +60,14 @@ juce::String linkWithSuffix (const juce::String& link, const juce::String& produ
     const auto beforeFragment = fragmentStart < 0 ? link : link.substring (0, fragmentStart);
     const auto fragment = fragmentStart < 0 ? juce::String() : link.substring (fragmentStart);
 
-    const auto withSuffix = beforeFragment + "?utm_source=" + productTag
-                          + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed" + fragment;
+    juce::String separator ("&");
+    if (! beforeFragment.containsChar ('?'))
+        separator = "?";
+    else if (beforeFragment.endsWithChar ('?') || beforeFragment.endsWithChar ('&'))
+        separator = {};
+
+    const auto withSuffix = beforeFragment + separator + "utm_source=" + productTag
+        + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed" + fragment;
 
     return withSuffix.length() <= QV_NewsfeedThread::maxTextLength ? withSuffix : juce::String();
 }

@@ -5,6 +5,7 @@
 #include "controls/pluginLookAndFeel.h"
 #include "controls/QV_ColorKnob.h"
 #include "controls/QV_ComboBox.h"
+#include "controls/QV_TextButton.h"
 #include "engine/ParameterTable.h"
 #include "support/gui/ControlTestSupport.h"
 #include "support/gui/DisplayTest.h"
@@ -217,6 +218,36 @@ TEST_F (DisplayControls, ClosingOneInstanceLeavesAnotherInstancesMenuOpen)
     // The knob that opened the menu closes it when it goes.
     a.drive.reset();
     EXPECT_TRUE (displaytest::pumpUntil (noMenuOpen, 1000));
+}
+
+// A text button opens no menu, so going away it closes none, even right after its own press.
+TEST_F (DisplayControls, ATextButtonGoingAwayLeavesAnotherControlsMenuOpen)
+{
+    Instance a;
+    displaytest::DesktopWindow desktop (a.editor, 700, 540);
+    ASSERT_TRUE (desktop.hasFocus());
+
+    auto& box = *a.circuit;
+    box.mouseDown (mouseEvent (box, juce::ModifierKeys::leftButtonModifier));
+    box.mouseUp (mouseEvent (box, {}));
+    ASSERT_TRUE (displaytest::pumpUntil ([&box] { return box.isOwnPopupOpen(); }, 2000));
+    auto* menu = openMenuWindow();
+    ASSERT_NE (menu, nullptr);
+
+    {
+        juce::Component otherWindow;
+        QV_TextButton button (juce::Colour (guitest::cream), juce::Colour (guitest::cream));
+        otherWindow.addAndMakeVisible (button);
+        button.setBounds (0, 0, 54, 54);
+        button.setClickingTogglesState (true);
+        button.triggerClick();
+        displaytest::pumpFor (50);
+        ASSERT_TRUE (button.getToggleState());
+    }
+    displaytest::pumpFor (100);
+
+    EXPECT_TRUE (box.isOwnPopupOpen());
+    EXPECT_EQ (openMenuWindow(), menu);
 }
 
 TEST_F (DisplayControls, LockMenuChoiceTogglesTheLock)

@@ -141,3 +141,35 @@ TEST (DisplayNewsMenu, ABellGoingAwayClosesItsOwnMenuAndNoOther)
     displaytest::pumpFor (100);
     EXPECT_EQ (openMenuWindow(), nullptr);
 }
+
+// A host closes one instance's editor while the user has another instance's news menu open.
+TEST (DisplayNewsMenu, AnotherEditorClosingLeavesTheMenuOpen)
+{
+    if (! displaytest::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    IsolatedProcessor p;
+    p->newsfeedEnabled = true;
+    prepareNews (*p, p.base.folder, { newsEntry (1, "Summer sale", false) });
+    IsolatedProcessor otherProcessor;
+
+    BrasswickAudioProcessorEditor editor (*p, std::make_unique<FakePlatformServices>());
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    auto other = std::make_unique<BrasswickAudioProcessorEditor> (*otherProcessor, std::make_unique<FakePlatformServices>());
+    juce::Component* menu = nullptr;
+    {
+        displaytest::DesktopWindow otherShown (*other, 466, 360);
+        ASSERT_TRUE (shown.takeFocus());
+
+        auto& bell = *editor.getWindow().newsFeed;
+        displaytest::clickAt (editor, editor.getLocalPoint (&bell, bell.getLocalBounds().getCentre()).toFloat());
+        ASSERT_TRUE (displaytest::pumpUntil ([] { return openMenuWindow() != nullptr; }, 2000));
+        menu = openMenuWindow();
+    }
+    displaytest::pumpFor (100);
+    ASSERT_EQ (openMenuWindow(), menu);
+
+    other.reset();
+    displaytest::pumpFor (100);
+    EXPECT_EQ (openMenuWindow(), menu);
+}

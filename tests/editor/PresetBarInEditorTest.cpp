@@ -128,6 +128,54 @@ TEST_F (PresetBarInEditor, DeleteAndResetAskFirstAndNameTheShownFile)
     EXPECT_FLOAT_EQ (level(), 0.1f);
 }
 
+TEST_F (PresetBarInEditor, UnreadablePresetIsReportedAndTheLoadedOneStaysShown)
+{
+    chooseFromPopup (2); // B1
+    ASSERT_TRUE (presets.folder.getChildFile ("B/B2.cvp").replaceWithText ("not a preset"));
+
+    click (window().nextButton);
+    EXPECT_EQ (shown(), "B1");
+    EXPECT_EQ (window().presetBar.getCurrentIndex(), 1);
+    EXPECT_EQ (processor->currentPresetIndex, 1.0f);
+    EXPECT_EQ (processor->getCurrentPresetName(), "B1");
+    EXPECT_FLOAT_EQ (level(), 0.2f);
+
+    ASSERT_EQ (services->count (Kind::notify), 1);
+    EXPECT_EQ (services->requests.back().title, "Load preset");
+    EXPECT_TRUE (services->requests.back().message.contains ("B2.cvp"));
+    EXPECT_EQ (services->requests.back().owner.getComponent(), &window());
+
+    // The periodic update keeps it so.
+    window().updateFromProcessor();
+    EXPECT_EQ (shown(), "B1");
+}
+
+TEST_F (PresetBarInEditor, SaveAsksBeforeReplacingAPresetTheChooserDidNotNameAndNoWritesNothing)
+{
+    chooseFromPopup (1); // A
+    processor->parameter (levelIndex).setValue (0.7f);
+    const auto existing = presets.folder.getChildFile ("B/B1.cvp");
+    const auto before = existing.loadFileAsString();
+
+    click (window().saveButton);
+    ASSERT_TRUE (services->answerChooser (presets.folder.getChildFile ("B/B1")));
+    ASSERT_EQ (services->count (Kind::confirm), 1);
+    EXPECT_TRUE (services->requests.back().message.contains ("B1.cvp"));
+    EXPECT_EQ (services->requests.back().owner.getComponent(), &window());
+
+    ASSERT_TRUE (services->answerConfirm (false));
+    EXPECT_EQ (existing.loadFileAsString(), before);
+    EXPECT_EQ (shown(), "A");
+    EXPECT_EQ (processor->getCurrentPresetName(), "A");
+
+    click (window().saveButton);
+    ASSERT_TRUE (services->answerChooser (presets.folder.getChildFile ("B/B1")));
+    ASSERT_TRUE (services->answerConfirm (true));
+    EXPECT_NE (existing.loadFileAsString(), before);
+    EXPECT_EQ (shown(), "B1");
+    EXPECT_FLOAT_EQ (level(), 0.7f);
+}
+
 TEST_F (PresetBarInEditor, RandomiseLeavesLockedParametersAlone)
 {
     chooseFromPopup (1);

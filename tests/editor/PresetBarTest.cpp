@@ -39,7 +39,13 @@ struct FakeDialogs : corvane::PresetDialogs
 
     void revealFolder (const juce::File& folder) override { revealed.push_back (folder); }
 
+    void notify (const juce::String& title, const juce::String& message) override
+    {
+        notices.push_back ({ title, message, {} });
+    }
+
     std::vector<Question> questions;
+    std::vector<Question> notices; // no answer comes back
     std::vector<SaveRequest> saves;
     std::vector<juce::File> revealed;
 };
@@ -613,3 +619,197 @@ TEST_F (PresetBarTest, EmptyFolderKeepsShowingDefault)
     EXPECT_TRUE (dialogs.questions.empty());
 }
 } // namespace
+
+namespace
+{
+// Ways a preset file that was listed can fail to load.
+enum class Unreadable
+{
+    missing,
+    notXml,
+    otherDocument,
+    empty
+};
+
+void spoil (const juce::File& file, Unreadable how)
+{
+    switch (how)
+    {
+        case Unreadable::missing:
+            ASSERT_TRUE (file.deleteFile());
+            break;
+        case Unreadable::notXml:
+            ASSERT_TRUE (file.replaceWithText ("Level=0.9 <<"));
+            break;
+        case Unreadable::otherDocument:
+            ASSERT_TRUE (file.replaceWithText ("<Other_Preset Level=\"0.9\"/>"));
+            break;
+        case Unreadable::empty:
+            ASSERT_TRUE (file.replaceWithText (""));
+            break;
+    }
+}
+} // namespace
+
+TEST_F (PresetBarTest, APresetThatCannotBeReadIsReportedAndNotShown)
+{
+    struct Step
+    {
+        const char* name;
+        int startIndex;
+        std::function<void (PresetBar&)> action;
+    };
+    const Step steps[] = {
+        { "next", 0, [] (PresetBar& b) { b.next(); } },
+        { "previous", 2, [] (PresetBar& b) { b.previous(); } },
+        { "pop-up choice", 0, [] (PresetBar& b) { b.popupFinished (2); } },
+    };
+
+    for (const auto how : { Unreadable::missing, Unreadable::notXml, Unreadable::otherDocument, Unreadable::empty })
+    {
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (juce::String (step.name) + ", unreadable kind " + juce::String ((int) how));
+            TemporaryFolder folder;
+            processor->settings->presetsPath = folder.folder.getFullPathName() + "/";
+            for (const auto& [name, value] : { std::pair { "A", 0.1f }, std::pair { "B", 0.2f }, std::pair { "C", 0.3f } })
+                ASSERT_TRUE (folder.folder.getChildFile (juce::String (name) + ".cvp")
+                                 .replaceWithText ("<Tallowfen_Preset presetName=\"" + juce::String (name) + "\" Level=\""
+                                                   + juce::String (value) + "\"/>"));
+            bar.openPopup();
+            bar.choose (step.startIndex);
+            const auto startName = bar.getPresetNames()[step.startIndex];
+            dragKnob (0.6f);
+            dialogs.notices.clear();
+
+            spoil (folder.folder.getChildFile ("B.cvp"), how);
+            step.action (bar);
+
+            EXPECT_EQ (bar.getDisplayText(), startName + "*");
+            EXPECT_EQ (bar.getCurrentIndex(), step.startIndex);
+            EXPECT_EQ (bar.getShownFile(), folder.folder.getChildFile (startName + ".cvp"));
+            EXPECT_EQ (processor->currentPresetIndex, (float) step.startIndex);
+            EXPECT_EQ (processor->getCurrentPresetName(), startName);
+            EXPECT_TRUE (processor->settings->presetModified);
+            EXPECT_FLOAT_EQ (level(), 0.6f);
+
+            ASSERT_EQ (dialogs.notices.size(), 1u);
+            EXPECT_EQ (dialogs.notices[0].title, "Load preset");
+            EXPECT_EQ (dialogs.notices[0].message, "The preset file \"B.cvp\" could not be read.");
+            EXPECT_FALSE (bar.isDialogOpen());
+        }
+    }
+}
+
+TEST_F (PresetBarTest, ResetAndDeleteReportAPresetThatCannotBeRead)
+{
+    addPreset ("A.cvp", 0.1f);
+    const auto b = addPreset ("B.cvp", 0.2f);
+    addPreset ("C.cvp", 0.3f);
+    bar.openPopup();
+    bar.choose (1);
+    dragKnob (0.6f);
+
+    // The shown file spoiled outside the plug-in: reset keeps the changes and their mark.
+    spoil (b, Unreadable::notXml);
+    bar.reset();
+    ASSERT_EQ (dialogs.questions.size(), 1u);
+    dialogs.questions[0].answer (true);
+    ASSERT_EQ (dialogs.notices.size(), 1u);
+    EXPECT_EQ (dialogs.notices[0].message, "The preset file \"B.cvp\" could not be read.");
+    EXPECT_FLOAT_EQ (level(), 0.6f);
+    EXPECT_EQ (bar.getDisplayText(), "B*");
+    EXPECT_TRUE (processor->settings->presetModified);
+
+    // Deleting C, whose neighbour B cannot be read: the sound is still C's, and so is the name.
+    bar.choose (2);
+    ASSERT_FLOAT_EQ (level(), 0.3f);
+    bar.deletePreset();
+    ASSERT_EQ (dialogs.questions.size(), 2u);
+    dialogs.questions[1].answer (true);
+    EXPECT_FALSE (presets.folder.getChildFile ("C.cvp").exists());
+    EXPECT_EQ (dialogs.notices.size(), 2u);
+    EXPECT_EQ (bar.getDisplayText(), "C");
+    EXPECT_EQ (bar.getCurrentIndex(), -1);
+    EXPECT_EQ (processor->currentPresetIndex, -1.0f);
+    EXPECT_EQ (processor->getCurrentPresetName(), "C");
+    EXPECT_FLOAT_EQ (level(), 0.3f);
+}
+
+TEST_F (PresetBarTest, SaveAsksBeforeReplacingTheFileTheExtensionLeadsTo)
+{
+    struct Case
+    {
+        juce::String existing; // a file in the folder before the save, or none
+        const char* typed;     // what the chooser returns
+        bool asks;
+        bool answer;
+        bool written;
+    };
+    const Case cases[] = {
+        { "Mine.cvp", "Mine", true, false, false },
+        { "Mine.cvp", "Mine", true, true, true },
+        { "Mine.cvp", "Mine.cvp", false, false, true }, // the chooser asked about that very file
+        { {}, "Mine", false, false, true },
+        { "Mine", "Mine", false, false, true }, // the chooser asked about "Mine"; Mine.cvp is new
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.existing.isNotEmpty() ? c.existing : "nothing") + " exists, typed " + c.typed
+                      + (c.asks ? (c.answer ? ", yes" : ", no") : ""));
+        TemporaryFolder folder;
+        processor->settings->presetsPath = folder.folder.getFullPathName() + "/";
+        if (c.existing.isNotEmpty())
+        {
+            ASSERT_TRUE (folder.folder.getChildFile (c.existing).replaceWithText ("<Tallowfen_Preset Level=\"0.2\"/>"));
+        }
+        const auto target = folder.folder.getChildFile ("Mine.cvp");
+        const auto before = target.loadFileAsString();
+
+        processor->setCurrentPresetName ("Old");
+        processor->settings->userPresetFolder = juce::File();
+        processor->settings->presetModified = false;
+        bar.showProcessorPreset();
+        dialogs.questions.clear();
+        dialogs.saves.clear();
+        setLevel (0.77f);
+
+        bar.save();
+        ASSERT_EQ (dialogs.saves.size(), 1u);
+        dialogs.saves[0].answer (folder.folder.getChildFile (c.typed));
+
+        ASSERT_EQ (dialogs.questions.size(), c.asks ? 1u : 0u);
+        if (c.asks)
+        {
+            EXPECT_EQ (dialogs.questions[0].title, "Save Preset");
+            EXPECT_EQ (dialogs.questions[0].message, "\"Mine.cvp\" already exists. Do you want to replace it?");
+            EXPECT_TRUE (bar.isDialogOpen());
+            bar.next(); // clicks wait for the answer
+            dialogs.questions[0].answer (c.answer);
+        }
+
+        EXPECT_FALSE (bar.isDialogOpen());
+        if (c.written)
+        {
+            const auto xml = juce::parseXML (target);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_NEAR (xml->getDoubleAttribute ("Level"), 0.77, 1.0e-6);
+            EXPECT_EQ (bar.getDisplayText(), "Mine");
+            EXPECT_EQ (processor->settings->userPresetFolder, target);
+        }
+        else
+        {
+            EXPECT_EQ (target.loadFileAsString(), before);
+            EXPECT_EQ (bar.getDisplayText(), "Old");
+            EXPECT_EQ (processor->getCurrentPresetName(), "Old");
+            EXPECT_EQ (processor->settings->userPresetFolder, juce::File());
+        }
+        if (c.existing == "Mine")
+        {
+            EXPECT_EQ (folder.folder.getChildFile ("Mine").loadFileAsString(), "<Tallowfen_Preset Level=\"0.2\"/>");
+        }
+        EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFiles, false).size(),
+                   (c.existing.isNotEmpty() ? 1 : 0) + (c.written && c.existing != "Mine.cvp" ? 1 : 0));
+    }
+}

@@ -87,6 +87,73 @@ TEST (JucePlatformServices, OpensOnlySafeLinksWithAnArgumentList)
     }
 }
 
+// A page from the network must not reach services on this machine or its local link, nor hide
+// its real host behind user info; look-alikes of those hosts still open.
+TEST (JucePlatformServices, RefusesLinksToThisMachineAndUserInfo)
+{
+    struct Case
+    {
+        const char* address;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        // Loopback and this host, by name and in every IPv4 spelling a browser accepts.
+        { "http://127.0.0.1:631/admin/", false },
+        { "http://127.8.9.10/", false },
+        { "http://127.1/", false },
+        { "http://2130706433/", false },
+        { "http://0x7f000001/", false },
+        { "http://0x7F.0.0.1/", false },
+        { "http://0177.0.0.1/", false },
+        { "http://127.0.0.1./", false },
+        { "http://0.0.0.0:8080/", false },
+        { "http://0/", false },
+        { "http://localhost/", false },
+        { "http://LocalHost:3000/x", false },
+        { "http://localhost./", false },
+        { "http://app.localhost/", false },
+        // Link-local, cloud metadata among it.
+        { "http://169.254.169.254/latest/meta-data/", false },
+        { "http://0xa9fea9fe/", false },
+        { "http://169.254.1/", false },
+        // IPv6 literals: loopback, link-local with a zone, IPv4-mapped loopback.
+        { "http://[::1]/", false },
+        { "http://[0:0:0:0:0:0:0:1]:8080/", false },
+        { "http://[fe80::1%25eth0]/", false },
+        { "http://[::ffff:127.0.0.1]/", false },
+        { "http://[::ffff:7f00:1]/", false },
+        // Hosts that end in a number but are no address, or carry an encoded character.
+        { "http://127.0.0.1.1/", false },
+        { "http://256.0.0.1/", false },
+        { "http://127..1/", false },
+        { "http://%31%32%37.0.0.1/", false },
+        // User info before the host.
+        { "https://example.org@evil.example/", false },
+        { "https://user:secret@corvane.audio/", false },
+        { "https://@corvane.audio/", false },
+        // Look-alikes that are ordinary hosts, and "@" after the host.
+        { "https://127.0.0.1.example.org/", true },
+        { "https://localhost.example.org/", true },
+        { "https://my-localhost/", true },
+        { "https://169.254.example/", true },
+        { "https://1.2.3.4/", true },
+        { "https://128.0.0.1/", true },
+        { "https://169.255.0.1/", true },
+        { "https://corvane.audio/@tallowfen", true },
+        { "https://corvane.audio/?mail=a@b.example", true },
+        { "https://corvane.audio/#@evil.example", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.address);
+        RecordingServices r;
+        EXPECT_EQ (r.services.openWebPage (c.address), c.opens);
+        EXPECT_EQ (r.started.size(), c.opens ? 1u : 0u);
+    }
+}
+
 TEST (JucePlatformServices, RevealsOnlyExistingFolders)
 {
     TemporaryFolder temporary;

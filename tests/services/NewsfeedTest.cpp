@@ -14,7 +14,9 @@ using corvane::QV_NewsfeedThread;
 using Reply = LoopbackHttpServer::Reply;
 
 constexpr const char* productTag = "tallowfen";
-constexpr const char* suffix = "?utm_source=tallowfen&utm_medium=newsfeed&utm_campaign=plugin_newsfeed";
+constexpr const char* campaign = "utm_source=tallowfen&utm_medium=newsfeed&utm_campaign=plugin_newsfeed";
+const juce::String suffix = juce::String ("?") + campaign;       // after an address without a query
+const juce::String joinedSuffix = juce::String ("&") + campaign; // after an address with one
 constexpr int fetchWaitLimitMs = 10000;
 
 NewsServiceConfig serviceAt (const juce::String& baseUrl)
@@ -102,7 +104,7 @@ TEST (NewsReply, KeepsThisProductsAndSharedEntriesWithTheCampaignSuffix)
     EXPECT_FALSE (items[1].isForThisPlugin);
 
     EXPECT_EQ (items[2].id, 6);
-    EXPECT_EQ (items[2].url, juce::String ("https://corvane.audio/n?ref=bell") + suffix);
+    EXPECT_EQ (items[2].url, juce::String ("https://corvane.audio/n?ref=bell") + joinedSuffix);
 
     // An element without properties reads as id 0 with empty texts.
     EXPECT_EQ (items[3].id, 0);
@@ -113,11 +115,22 @@ TEST (NewsReply, KeepsThisProductsAndSharedEntriesWithTheCampaignSuffix)
 TEST (NewsReply, UnsafeOrOverlongLinksAreEmptiedButTheEntryKeepsItsPlace)
 {
     const auto longPath = std::string (2048, 'a');
-    const char* unsafe[] = { "javascript:alert(1)", "file:///etc/passwd", "https://", "https:///path",
-                             "https://corvane.audio/a b", "https://corvane.audio/$(reboot)",
-                             "https://corvane.audio/a;rm", "https://corvane.audio/\\\"q", "https://corvane.audio/a'b",
-                             "https://corvane.audio/a`b`", "https://corvane.audio/a|b", "https://corvane.audio/\\u00e9",
-                             "https://corvane.audio/a\\tb" };
+    const char* unsafe[] = { "javascript:alert(1)",
+                             "file:///etc/passwd",
+                             "https://",
+                             "https:///path",
+                             "https://corvane.audio/a b",
+                             "https://corvane.audio/$(reboot)",
+                             "https://corvane.audio/a;rm",
+                             "https://corvane.audio/\\\"q",
+                             "https://corvane.audio/a'b",
+                             "https://corvane.audio/a`b`",
+                             "https://corvane.audio/a|b",
+                             "https://corvane.audio/\\u00e9",
+                             "https://corvane.audio/a\\tb",
+                             "http://127.0.0.1:631/admin/",
+                             "http://169.254.169.254/",
+                             "https://example.org@evil.example/" };
 
     std::string json = "[";
     for (auto* link : unsafe)
@@ -132,7 +145,7 @@ TEST (NewsReply, UnsafeOrOverlongLinksAreEmptiedButTheEntryKeepsItsPlace)
         EXPECT_TRUE (items[i].url.isEmpty()) << i << ": " << items[i].url;
 
     // The suffix goes before the fragment.
-    EXPECT_EQ (items.getLast().url, juce::String ("http://corvane.audio/a-b_c~d/e.f?g=h&i=j") + suffix + "#k%20");
+    EXPECT_EQ (items.getLast().url, juce::String ("http://corvane.audio/a-b_c~d/e.f?g=h&i=j") + joinedSuffix + "#k%20");
 }
 
 TEST (NewsReply, CapsEntriesTitlesAndRefusesIdsOutsideInt)
@@ -389,15 +402,33 @@ TEST (NewsReply, IdsMustBeIntegersThatIntHolds)
     EXPECT_EQ (items[2].id, 0); // no id at all reads as 0
 }
 
-TEST (NewsReply, TheSuffixGoesBeforeAFragment)
+TEST (NewsReply, TheSuffixStartsOrJoinsTheQueryBeforeAFragment)
 {
-    const auto items = QV_NewsfeedThread::itemsFromReply (
-        parse ("[" + entry (1, "news", "https://corvane.audio/n#top") + "," + entry (2, "news", "https://corvane.audio/n?a=b#") + "]"),
-        productTag);
+    struct Case
+    {
+        const char* link;
+        juce::String url;
+    };
+    const Case cases[] = {
+        { "https://corvane.audio/n", juce::String ("https://corvane.audio/n") + suffix },
+        { "https://corvane.audio/n#top", juce::String ("https://corvane.audio/n") + suffix + "#top" },
+        { "https://corvane.audio/n?a=b#", juce::String ("https://corvane.audio/n?a=b") + joinedSuffix + "#" },
+        { "https://corvane.audio/n?now=1", juce::String ("https://corvane.audio/n?now=1") + joinedSuffix },
+        { "https://corvane.audio/n?a=1&b=2#c?d", juce::String ("https://corvane.audio/n?a=1&b=2") + joinedSuffix + "#c?d" },
+        { "https://corvane.audio/n#x?y", juce::String ("https://corvane.audio/n") + suffix + "#x?y" },
+        // An empty query or a trailing "&" takes the parameters as they are.
+        { "https://corvane.audio/n?", juce::String ("https://corvane.audio/n?") + campaign },
+        { "https://corvane.audio/n?a=b&", juce::String ("https://corvane.audio/n?a=b&") + campaign },
+    };
 
-    ASSERT_EQ (items.size(), 2);
-    EXPECT_EQ (items[0].url, juce::String ("https://corvane.audio/n") + suffix + "#top");
-    EXPECT_EQ (items[1].url, juce::String ("https://corvane.audio/n?a=b") + suffix + "#");
+    std::string json = "[";
+    for (const auto& c : cases)
+        json += (json.size() > 1 ? "," : "") + entry (1, "news", c.link);
+    const auto items = QV_NewsfeedThread::itemsFromReply (parse (json + "]"), productTag);
+
+    ASSERT_EQ (items.size(), (int) std::size (cases));
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ (items[i].url, cases[i].url) << cases[i].link;
 }
 
 TEST (Newsfeed, HostileRepliesAndNewsFilesLeaveTheListsEmpty)

@@ -139,6 +139,7 @@ void BM_EditorOpenAndClose (benchmark::State& state)
         if (coldImages)
         {
             state.PauseTiming();
+            dispatchPendingMessages();
             forgetDecodedPictures();
             state.ResumeTiming();
         }

@@ -21,9 +21,15 @@ juce::int64 cacheKey (const void* data)
     return (juce::int64) (juce::pointer_sized_int) data;
 }
 
+// A decoder of its own for each call: the framework's search through its formats shares statics.
 juce::Image decode (const void* data, int size)
 {
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    juce::PNGImageFormat png;
+    juce::MemoryInputStream stream (data, (size_t) juce::jmax (0, size), false);
+    if (! png.canUnderstand (stream))
+        return {};
+    stream.setPosition (0);
+    return png.decodeImage (stream);
 }
 
 struct Job
@@ -79,6 +85,9 @@ public:
 
         const auto queued = (int) std::count_if (jobs.begin(), jobs.end(),
                                                  [] (const auto& job) { return job->state == Job::State::queued; });
+        if (queued == 0)
+            return; // the usual case of every editor after the first
+
         const auto wanted = std::min ({ queued, maxWorkers, std::max (1, (int) std::thread::hardware_concurrency() - 1) });
         while (activeWorkers < wanted)
         {

@@ -6,7 +6,7 @@
 
 namespace corvane
 {
-// Pictures embedded in the binary, decoded once per process and held in the framework's image
+// PNG pictures embedded in the binary, decoded once per process and held in the framework's image
 // cache (keyed by the data's address, as juce::ImageCache::getFromMemory keys them), so a picture
 // lives while someone shows it and a little after.
 //
@@ -29,7 +29,7 @@ void decodeAhead (std::initializer_list<Embedded> pictures);
 
 // The picture, decoded: from the cache; or from its decoding ahead, waiting for it (and decoding
 // the pictures no worker has taken yet meanwhile); or decoded here. An invalid image for data
-// that is not a picture.
+// that is not a PNG file.
 juce::Image get (const void* data, int size);
 
 // Waits for every decoding ahead, drops the pictures no one took, and releases the cache's

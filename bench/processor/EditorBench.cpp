@@ -1,6 +1,6 @@
 // Opening and closing the editor on the message thread (the host holds its callback lock for part
-// of it), with the pictures already decoded and with a cold image cache, one tick of the window's
-// periodic update, and painting the window whole, at one size and across a resize.
+// of it): the first of a process, with the pictures already decoded and with none decoded, one tick
+// of the window's periodic update, and painting the window whole, at one size and across a resize.
 
 #include "controls/DecodedImages.h"
 #include "editor/BrasswickAudioProcessorEditor.h"

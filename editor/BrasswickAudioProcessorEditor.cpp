@@ -1,5 +1,7 @@
 #include "editor/BrasswickAudioProcessorEditor.h"
 
+#include "editor/EditorArt.h"
+
 BrasswickAudioProcessorEditor::BrasswickAudioProcessorEditor (BrasswickAudioProcessor& p,
                                                               std::unique_ptr<corvane::PlatformServices> servicesToUse)
     : juce::AudioProcessorEditor (p),
@@ -7,6 +9,7 @@ BrasswickAudioProcessorEditor::BrasswickAudioProcessorEditor (BrasswickAudioProc
       services (servicesToUse != nullptr ? std::move (servicesToUse)
                                          : std::make_unique<corvane::JucePlatformServices>())
 {
+    EditorArt::decodeAhead();
     window = std::make_unique<QV_Plugin_Window> (processor, *services);
     addAndMakeVisible (*window);
     window->setBounds (0, 0, EditorSizeRules::designSize.width, EditorSizeRules::designSize.height);

@@ -1,6 +1,7 @@
 #include "editor/QV_Plugin_Window.h"
 
 #include "BinaryData.h"
+#include "controls/DecodedImages.h"
 #include "controls/EmbeddedTypefaces.h"
 
 namespace
@@ -12,10 +13,11 @@ const juce::Colour transparent { 0x00000000 };
 
 juce::Colour menuColour (juce::Colour c) { return c.withAlpha ((juce::uint8) 0xf2); }
 
-// Decoded once per process: a reopened editor takes them from the framework's cache.
+// Decoded once per process, most often ahead by the editor: a reopened editor takes them from the
+// framework's cache.
 juce::Image embeddedImage (const void* data, int size)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    return corvane::DecodedImages::get (data, size);
 }
 
 void setMenuColours (pluginLookAndFeel& lf)

@@ -1,7 +1,8 @@
 // Opening and closing the editor on the message thread (the host holds its callback lock for part
-// of it), with the pictures already decoded and with a cold image cache, one tick of the window's
-// periodic update, and painting the window whole, at one size and across a resize.
+// of it): the first of a process, with the pictures already decoded and with none decoded, one tick
+// of the window's periodic update, and painting the window whole, at one size and across a resize.
 
+#include "controls/DecodedImages.h"
 #include "editor/BrasswickAudioProcessorEditor.h"
 #include "support/TestEnvironment.h"
 #include "support/gui/RepaintSpy.h"
@@ -51,20 +52,53 @@ void paintWhole (juce::Component& editor, juce::Image& image)
     editor.paintEntireComponent (g, true);
 }
 
-// Registered first, so it runs before any other editor of this process has decoded the art.
+// Takes every decoded picture out of the process, as before its first editor.
+void forgetDecodedPictures()
+{
+    corvane::DecodedImages::releaseUnused();
+}
+
+// The first editor of the process, built and painted whole, every picture in place: what the
+// host's interface waits for. Registered first, so that it runs before any other editor of the
+// process; only one run of the binary measures it (--benchmark_filter=EditorFirstInProcess, one
+// invocation per figure). Wall time; the CPU column counts every thread of the process.
 void BM_EditorFirstInProcess (benchmark::State& state)
 {
     IsolatedProcessor bench;
     for (auto _ : state)
     {
         auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
-        benchmark::DoNotOptimize (editor.get());
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        paintWhole (*editor, image);
+        benchmark::DoNotOptimize (image);
         state.PauseTiming();
         editor.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_EditorFirstInProcess)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFirstInProcess)->Iterations (1)->UseRealTime()->MeasureProcessCPUTime()->Unit (benchmark::kMillisecond);
+
+// The same with the pictures taken out of the process before each editor: the decoding again, but
+// the framework's other first-time work (fonts, look and feel) already done.
+void BM_EditorFirstOpenAndPaint (benchmark::State& state)
+{
+    IsolatedProcessor bench;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dispatchPendingMessages();
+        forgetDecodedPictures();
+        state.ResumeTiming();
+        auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        paintWhole (*editor, image);
+        benchmark::DoNotOptimize (image);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorFirstOpenAndPaint)->UseRealTime()->MeasureProcessCPUTime()->Unit (benchmark::kMillisecond);
 
 // A second window while the first stays open, both painted at the same size; the counters are the
 // memory the second adds with its first paint (resident, and heap in use).
@@ -105,7 +139,8 @@ void BM_EditorOpenAndClose (benchmark::State& state)
         if (coldImages)
         {
             state.PauseTiming();
-            juce::ImageCache::releaseUnusedImages();
+            dispatchPendingMessages();
+            forgetDecodedPictures();
             state.ResumeTiming();
         }
         auto editor = std::make_unique<BrasswickAudioProcessorEditor> (*bench);

@@ -1,6 +1,7 @@
 #include "controls/FilmStripKnob.h"
 
 #include "controls/FilmStrip.h"
+#include "controls/KnobText.h"
 
 namespace corvane
 {
@@ -338,18 +339,12 @@ void FilmStripKnob::paint (juce::Graphics& g)
 
 double FilmStripKnob::getValueFromText (const juce::String& text)
 {
-    if (parameter == nullptr)
-        return juce::Slider::getValueFromText (text);
-
-    return static_cast<double> (parameter->getValueForText (text));
+    return knobText::toValue (*this, parameter, text);
 }
 
 juce::String FilmStripKnob::getTextFromValue (double value)
 {
-    if (parameter == nullptr)
-        return juce::Slider::getTextFromValue (value);
-
-    return parameter->getText (static_cast<float> (value), 2);
+    return knobText::fromValue (*this, parameter, value);
 }
 
 } // namespace corvane

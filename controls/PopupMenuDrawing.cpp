@@ -1,5 +1,7 @@
 #include "controls/PopupMenuDrawing.h"
 
+#include "controls/Palette.h"
+
 namespace corvane
 {
 namespace
@@ -26,9 +28,9 @@ void drawPopupMenuItem (juce::LookAndFeel& lookAndFeel, juce::Graphics& g, const
         const auto h = juce::jmax (0, area.getHeight());
         row.removeFromTop (juce::jmax (0, juce::jmin (h, h / 2 - 1)));
 
-        g.setColour (juce::Colour (0x33000000));
+        g.setColour (palette::separatorShadow);
         g.fillRect (row.removeFromTop (1));
-        g.setColour (juce::Colour (0x66ffffff));
+        g.setColour (palette::separatorLight);
         g.fillRect (row.removeFromTop (1));
         return;
     }

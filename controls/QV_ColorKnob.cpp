@@ -1,5 +1,7 @@
 #include "controls/QV_ColorKnob.h"
 
+#include "controls/KnobText.h"
+
 namespace corvane
 {
 
@@ -117,18 +119,12 @@ void QV_ColorKnob::lookAndFeelChanged()
 
 double QV_ColorKnob::getValueFromText (const juce::String& text)
 {
-    if (parameter == nullptr)
-        return juce::Slider::getValueFromText (text);
-
-    return static_cast<double> (parameter->getValueForText (text));
+    return knobText::toValue (*this, parameter, text);
 }
 
 juce::String QV_ColorKnob::getTextFromValue (double value)
 {
-    if (parameter == nullptr)
-        return juce::Slider::getTextFromValue (value);
-
-    return parameter->getText (static_cast<float> (value), 2);
+    return knobText::fromValue (*this, parameter, value);
 }
 
 } // namespace corvane

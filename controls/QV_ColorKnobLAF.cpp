@@ -1,5 +1,6 @@
 #include "controls/QV_ColorKnob.h"
 
+#include "controls/Palette.h"
 #include "controls/PopupMenuDrawing.h"
 
 namespace corvane
@@ -9,11 +10,11 @@ QV_ColorKnob::QV_ColorKnobLAF::QV_ColorKnobLAF (juce::Colour background, juce::C
 {
     setColour (juce::Slider::backgroundColourId, background);
     setColour (juce::Slider::rotarySliderFillColourId, fill);
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf22b302c));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (0xffe8e0cb));
-    setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffe8e0cb));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xffe8e0cb));
-    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xf22b302c));
+    setColour (juce::PopupMenu::backgroundColourId, palette::knobMenuBackground);
+    setColour (juce::PopupMenu::textColourId, palette::knobMenuText);
+    setColour (juce::PopupMenu::headerTextColourId, palette::knobMenuText);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, palette::knobMenuText);
+    setColour (juce::PopupMenu::highlightedTextColourId, palette::knobMenuBackground);
 }
 
 void QV_ColorKnob::QV_ColorKnobLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

@@ -1,5 +1,7 @@
 #include "controls/QV_TextButton.h"
 
+#include "controls/Palette.h"
+
 namespace
 {
 constexpr float downContrast = 0.2f;
@@ -9,8 +11,8 @@ constexpr float textAreaFraction = 0.98f;
 
 QV_TextButton::QV_TextButtonLAF::QV_TextButtonLAF()
 {
-    setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    setColour (juce::TextButton::buttonColourId, corvane::palette::textButtonBody);
+    setColour (juce::TextButton::buttonOnColourId, corvane::palette::textButtonBody);
 }
 
 void QV_TextButton::QV_TextButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button,

@@ -1,5 +1,6 @@
 #include "controls/pluginLookAndFeel.h"
 
+#include "controls/Palette.h"
 #include "controls/PopupMenuDrawing.h"
 #include "controls/QV_ImageButton.h"
 
@@ -35,18 +36,18 @@ constexpr float disabledImageOpacity = 0.3f;
 
 pluginLookAndFeel::pluginLookAndFeel()
 {
-    using juce::Colour;
+    namespace palette = corvane::palette;
 
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, Colour (0xffe8e0cb));
-    setColour (juce::PopupMenu::highlightedTextColourId, Colour (0xe62b302c));
-    setColour (juce::PopupMenu::backgroundColourId, Colour (0xe62b302c));
-    setColour (juce::PopupMenu::textColourId, Colour (0xffe8e0cb));
-    setColour (juce::BubbleComponent::backgroundColourId, Colour (0xd525251d));
-    setColour (juce::BubbleComponent::outlineColourId, Colour (0xd5eeece7));
-    setColour (juce::TooltipWindow::textColourId, Colour (0xd5eeece7));
-    setColour (juce::TextEditor::highlightColourId, Colour (0xffdedddd));
-    setColour (juce::TextEditor::outlineColourId, Colour (0xff313030));
-    setColour (juce::CaretComponent::caretColourId, Colour (0xffdedddd));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, palette::defaultMenuText);
+    setColour (juce::PopupMenu::highlightedTextColourId, palette::defaultMenuBackground);
+    setColour (juce::PopupMenu::backgroundColourId, palette::defaultMenuBackground);
+    setColour (juce::PopupMenu::textColourId, palette::defaultMenuText);
+    setColour (juce::BubbleComponent::backgroundColourId, palette::defaultBubbleBackground);
+    setColour (juce::BubbleComponent::outlineColourId, palette::defaultBubbleLine);
+    setColour (juce::TooltipWindow::textColourId, palette::defaultBubbleLine);
+    setColour (juce::TextEditor::highlightColourId, palette::textEditorHighlight);
+    setColour (juce::TextEditor::outlineColourId, palette::textEditorOutline);
+    setColour (juce::CaretComponent::caretColourId, palette::textEditorCaret);
 }
 
 void pluginLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)

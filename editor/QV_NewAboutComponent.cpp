@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include "controls/Palette.h"
 #include "engine/PresetDocument.h"
 
 namespace corvane
@@ -17,9 +18,9 @@ void setUpLabel (juce::Label& label, const juce::String& text, const juce::Font&
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
     label.setEditable (false);
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    label.setColour (juce::Label::textColourId, palette::panelText);
+    label.setColour (juce::TextEditor::textColourId, palette::panelEditingText);
+    label.setColour (juce::TextEditor::backgroundColourId, palette::transparent);
 }
 } // namespace
 
@@ -48,21 +49,21 @@ QV_AboutGUI::QV_AboutGUI()
 {
     aboutContentLabel.setText (descriptionText(), juce::dontSendNotification);
     aboutContentLabel.setFont (juce::Font().withPointHeight (20.0f));
-    aboutContentLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    aboutContentLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    aboutContentLabel.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    aboutContentLabel.setColour (juce::Label::textColourId, palette::panelText);
+    aboutContentLabel.setColour (juce::TextEditor::backgroundColourId, palette::transparent);
+    aboutContentLabel.setColour (juce::TextEditor::outlineColourId, palette::transparent);
 
     setUpLabel (aboutTitleLabel, "Tallowfen", juce::Font (15.0f, juce::Font::bold));
     setUpLabel (aboutVersionLabel, versionText(), juce::Font (20.0f));
     setUpLabel (aboutFooterLabel, footerText(), juce::Font (20.0f));
 
-    aboutCloseButton = std::make_unique<QV_TextButton> (juce::Colours::transparentBlack, juce::Colours::white);
+    aboutCloseButton = std::make_unique<QV_TextButton> (palette::transparent, palette::panelText);
     aboutCloseButton->setName ("about_closeButton");
     aboutCloseButton->setButtonText ("x");
     aboutCloseButton->laf.textFont = juce::Font (24.0f);
-    aboutCloseButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    aboutCloseButton->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    aboutCloseButton->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    aboutCloseButton->setColour (juce::TextButton::buttonColourId, palette::transparent);
+    aboutCloseButton->setColour (juce::TextButton::textColourOffId, palette::panelText);
+    aboutCloseButton->setColour (juce::TextButton::textColourOnId, palette::panelText);
     aboutCloseButton->setClickingTogglesState (false);
     aboutCloseButton->addListener (this);
 
@@ -81,9 +82,9 @@ void QV_AboutGUI::paint (juce::Graphics& g)
     const auto w = (float) juce::jmax (getWidth() - 1, 0);
     const juce::Rectangle<float> r (0.5f, 0.5f, w, (float) juce::jmax (getHeight() - 1, 0));
 
-    g.setColour (juce::Colour (panelArgb));
+    g.setColour (palette::panel);
     g.fillRoundedRectangle (r, cornerRadius);
-    g.setColour (juce::Colours::white);
+    g.setColour (palette::panelLine);
     g.drawRoundedRectangle (r, cornerRadius, outlineThickness);
 
     // Decoded once per process by the image cache.
@@ -123,7 +124,7 @@ QV_NewAboutComponent::~QV_NewAboutComponent()
 
 void QV_NewAboutComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (dimmingArgb));
+    g.fillAll (palette::aboutDimming);
 }
 
 void QV_NewAboutComponent::resized()

@@ -15,7 +15,6 @@ namespace corvane
 class QV_AboutGUI : public juce::Component, public juce::Button::Listener
 {
 public:
-    static constexpr juce::uint32 panelArgb = 0xff393a3c;
     static constexpr float cornerRadius = 12.0f;
     static constexpr float outlineThickness = 3.0f;
     static constexpr int logoY = 20;
@@ -46,8 +45,6 @@ private:
 class QV_NewAboutComponent : public juce::Component
 {
 public:
-    static constexpr juce::uint32 dimmingArgb = 0x33000000;
-
     QV_NewAboutComponent();
     ~QV_NewAboutComponent() override;
 

@@ -3,15 +3,13 @@
 #include "BinaryData.h"
 #include "controls/DecodedImages.h"
 #include "controls/EmbeddedTypefaces.h"
+#include "controls/Palette.h"
+
+#include <algorithm>
 
 namespace
 {
-const juce::Colour cream { QV_Plugin_Window::creamArgb };
-const juce::Colour darkGrey { QV_Plugin_Window::darkGreyArgb };
-const juce::Colour dimCream { QV_Plugin_Window::dimCreamArgb };
-const juce::Colour transparent { 0x00000000 };
-
-juce::Colour menuColour (juce::Colour c) { return c.withAlpha ((juce::uint8) 0xf2); }
+namespace palette = corvane::palette;
 
 // Decoded once per process, most often ahead by the editor: a reopened editor takes them from the
 // framework's cache.
@@ -20,31 +18,53 @@ juce::Image embeddedImage (const void* data, int size)
     return corvane::DecodedImages::get (data, size);
 }
 
-void setMenuColours (pluginLookAndFeel& lf)
+juce::Image embeddedImage (const char* resourceName)
 {
-    lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, cream);
-    lf.setColour (juce::PopupMenu::highlightedTextColourId, menuColour (darkGrey));
-    lf.setColour (juce::PopupMenu::backgroundColourId, menuColour (darkGrey));
-    lf.setColour (juce::PopupMenu::textColourId, cream);
-    lf.setColour (juce::PopupMenu::headerTextColourId, cream);
-    lf.setColour (juce::BubbleComponent::backgroundColourId, menuColour (darkGrey));
-    lf.setColour (juce::BubbleComponent::outlineColourId, menuColour (cream));
-    lf.setColour (juce::TooltipWindow::textColourId, menuColour (cream));
-    lf.setColour (juce::Slider::textBoxBackgroundColourId, menuColour (darkGrey));
-    lf.setColour (juce::Slider::textBoxOutlineColourId, menuColour (cream));
-    lf.setColour (juce::Slider::textBoxHighlightColourId, menuColour (cream));
-    lf.setColour (juce::Slider::textBoxTextColourId, menuColour (cream));
-    lf.setColour (juce::TextEditor::textColourId, menuColour (cream));
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    jassert (data != nullptr);
+    return data != nullptr ? embeddedImage (data, size) : juce::Image();
 }
 
 void hideBoxFrame (juce::ComboBox& box)
 {
-    box.setColour (juce::ComboBox::backgroundColourId, transparent);
-    box.setColour (juce::ComboBox::outlineColourId, transparent);
-    box.setColour (juce::ComboBox::buttonColourId, transparent);
-    box.setColour (juce::ComboBox::arrowColourId, transparent);
+    box.setColour (juce::ComboBox::backgroundColourId, palette::hiddenBoxFrame);
+    box.setColour (juce::ComboBox::outlineColourId, palette::hiddenBoxFrame);
+    box.setColour (juce::ComboBox::buttonColourId, palette::hiddenBoxFrame);
+    box.setColour (juce::ComboBox::arrowColourId, palette::hiddenBoxFrame);
 }
 } // namespace
+
+using Window = QV_Plugin_Window;
+using Processor = BrasswickAudioProcessor;
+
+const std::array<Window::FilmStripKnobBinding, 3> Window::filmStripKnobBindings { {
+    { &Window::driveKnob, &Processor::distParameter, "distDriveSlider", "knob_drive_png", 524, 182 },
+    { &Window::levelKnob, &Processor::levelParameter, "distLevelSlider", "knob_level_png", 766, 182 },
+    { &Window::toneKnob, &Processor::toneParameter, "distToneSlider", "knob_tone_png", 650, 278 },
+} };
+
+const std::array<Window::ColorKnobBinding, 4> Window::colorKnobBindings { {
+    { &Window::inKnob, &Processor::inputGainParameter, &Window::inLabel, "IN", 0.5 },
+    { &Window::outKnob, &Processor::outputGainParameter, &Window::outLabel, "OUT", 0.5 },
+    { &Window::mixKnob, &Processor::mixParameter, &Window::mixLabel, "MIX", 1.0 },
+    { &Window::gateKnob, &Processor::gateParameter, &Window::gateLabel, "GATE", 0.0 },
+} };
+
+std::array<int, tallowfen::numCircuits> QV_Plugin_Window::circuitMenuOrder()
+{
+    std::array<int, tallowfen::numCircuits> order {};
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int) i;
+
+    const auto byName = [] (int a, int b)
+    {
+        const juce::String nameOfA (tallowfen::circuitNames[(size_t) a]);
+        return nameOfA.compareIgnoreCase (tallowfen::circuitNames[(size_t) b]) < 0;
+    };
+    std::stable_sort (order.begin() + 1, order.end(), byName);
+    return order;
+}
 
 QV_Plugin_Window::QV_Plugin_Window (BrasswickAudioProcessor& p, corvane::PlatformServices& servicesToUse)
     : processor (&p),
@@ -58,7 +78,7 @@ QV_Plugin_Window::QV_Plugin_Window (BrasswickAudioProcessor& p, corvane::Platfor
 
     lookAndFeel = std::make_unique<pluginLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
-    setMenuColours (*lookAndFeel);
+    palette::applyWindowColours (*lookAndFeel);
 
     for (auto* parameter : processor->getParameters())
         parameters.add (dynamic_cast<QV_FloatParameterBase*> (parameter));
@@ -87,7 +107,7 @@ void QV_Plugin_Window::buildHeader()
     if (logoDrawable != nullptr)
     {
         addAndMakeVisible (*logoDrawable);
-        logoDrawable->replaceColour (juce::Colours::black, cream);
+        logoDrawable->replaceColour (juce::Colours::black, palette::logo);
     }
 
     addAndMakeVisible (logoMenu);
@@ -96,7 +116,7 @@ void QV_Plugin_Window::buildHeader()
     logoMenu.setEditableText (false);
     logoMenu.setLookAndFeel (lookAndFeel.get());
     hideBoxFrame (logoMenu);
-    logoMenu.setColour (juce::ComboBox::textColourId, cream);
+    logoMenu.setColour (juce::ComboBox::textColourId, palette::menuBoxText);
     buildLogoMenu();
 
     addAndMakeVisible (presetMenu);
@@ -106,8 +126,8 @@ void QV_Plugin_Window::buildHeader()
     presetMenu.setJustificationType (juce::Justification::centred);
     presetMenu.setLookAndFeel (lookAndFeel.get());
     hideBoxFrame (presetMenu);
-    presetMenu.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffececec));
-    presetMenu.setColour (juce::ComboBox::textColourId, cream);
+    presetMenu.setColour (juce::ComboBox::arrowColourId, palette::presetMenuArrow);
+    presetMenu.setColour (juce::ComboBox::textColourId, palette::menuBoxText);
     presetMenu.setTextWhenNothingSelected (corvane::PresetBar::noPresetText);
     presetBar.onDisplayChanged = [this] { showPresetBarText(); };
     presetMenu.onPopupRequested = [this]
@@ -123,26 +143,26 @@ void QV_Plugin_Window::buildHeader()
     randButton = makePresetButton ("randButton", 0xf074, 15.0f);
     resetButton = makePresetButton ("resetButton", 0xf01e, 15.0f);
 
-    hqButton = std::make_unique<QV_TextButton> (cream, cream);
+    hqButton = std::make_unique<QV_TextButton> (palette::hqTextOn, palette::hqTextOn);
     addAndMakeVisible (*hqButton);
     hqButton->setName ("hqButton");
     hqButton->setButtonText ("HQ");
     hqButton->addListener (this);
     hqButton->setClickingTogglesState (true);
-    hqButton->laf.setColour (juce::TextButton::textColourOnId, cream);
-    hqButton->laf.setColour (juce::TextButton::textColourOffId, cream.withAlpha ((juce::uint8) 0x80));
+    hqButton->laf.setColour (juce::TextButton::textColourOnId, palette::hqTextOn);
+    hqButton->laf.setColour (juce::TextButton::textColourOffId, palette::hqTextOff);
 
     addAndMakeVisible (versionLabel);
     versionLabel.setName ("pluginVersion");
     versionLabel.setText (versionText, juce::dontSendNotification);
     versionLabel.setJustificationType (juce::Justification::centred);
     versionLabel.setLookAndFeel (lookAndFeel.get());
-    versionLabel.setColour (juce::Label::textColourId, cream);
+    versionLabel.setColour (juce::Label::textColourId, palette::versionText);
     // It lies over the preset menu and its buttons, which must keep their clicks.
     versionLabel.setInterceptsMouseClicks (false, false);
 
     newsFeed = std::make_unique<corvane::QV_NewsFeedComponent> (services);
-    newsFeed->glyphColour = cream;
+    newsFeed->glyphColour = palette::newsBellGlyph;
     addAndMakeVisible (*newsFeed);
     newsFeed->setUpForWindow (*this, processor->newsfeedEnabled);
 }
@@ -219,7 +239,7 @@ void QV_Plugin_Window::logoMenuChosen (int id)
 std::unique_ptr<QV_TextButton> QV_Plugin_Window::makePresetButton (const char* name, juce::juce_wchar glyph,
                                                                   float pointHeight)
 {
-    auto button = std::make_unique<QV_TextButton> (cream, cream);
+    auto button = std::make_unique<QV_TextButton> (palette::presetBarGlyph, palette::presetBarGlyph);
     addAndMakeVisible (*button);
     button->setName (name);
     button->setButtonText (juce::String::charToString (glyph));
@@ -237,12 +257,8 @@ void QV_Plugin_Window::buildPedal()
     addAndMakeVisible (pedalImageView);
     pedalImageView.setName ("Plugin BG");
 
-    driveKnob = makeFilmStripKnob ("distDriveSlider", BinaryData::knob_drive_png, BinaryData::knob_drive_pngSize,
-                                   processor->distParameter);
-    levelKnob = makeFilmStripKnob ("distLevelSlider", BinaryData::knob_level_png, BinaryData::knob_level_pngSize,
-                                   processor->levelParameter);
-    toneKnob = makeFilmStripKnob ("distToneSlider", BinaryData::knob_tone_png, BinaryData::knob_tone_pngSize,
-                                  processor->toneParameter);
+    for (const auto& binding : filmStripKnobBindings)
+        this->*binding.knob = makeFilmStripKnob (binding);
 
     powerLed = std::make_unique<QV_Animation> (embeddedImage (BinaryData::led_png, BinaryData::led_pngSize), 2);
     addAndMakeVisible (*powerLed);
@@ -257,22 +273,21 @@ void QV_Plugin_Window::buildPedal()
     addAndMakeVisible (*footswitch);
     footswitch->setImages (true, true, true,
                            embeddedImage (BinaryData::footswitch_up_png, BinaryData::footswitch_up_pngSize), 1.0f,
-                           transparent, {}, 1.0f, transparent,
-                           embeddedImage (BinaryData::footswitch_down_png, BinaryData::footswitch_down_pngSize),
-                           1.0f, transparent, 0.0f);
+                           palette::footswitchOverlay, {}, 1.0f, palette::footswitchOverlay,
+                           embeddedImage (BinaryData::footswitch_down_png, BinaryData::footswitch_down_pngSize), 1.0f,
+                           palette::footswitchOverlay, 0.0f);
     footswitch->addListener (this);
     footswitch->setClickingTogglesState (false);
     footswitch->setAlpha (1.0f);
     imageButtons.add (footswitch.get());
 }
 
-std::unique_ptr<corvane::FilmStripKnob> QV_Plugin_Window::makeFilmStripKnob (const char* name, const void* strip,
-                                                                             int stripSize,
-                                                                             juce::AudioProcessorParameter* parameter)
+std::unique_ptr<corvane::FilmStripKnob> QV_Plugin_Window::makeFilmStripKnob (const FilmStripKnobBinding& binding)
 {
-    auto knob = std::make_unique<corvane::FilmStripKnob> (embeddedImage (strip, stripSize), parameter);
+    auto* parameter = processor->*binding.parameter;
+    auto knob = std::make_unique<corvane::FilmStripKnob> (embeddedImage (binding.filmStrip), parameter);
     addAndMakeVisible (*knob);
-    knob->setName (name);
+    knob->setName (binding.componentName);
     knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob->setTextValueSuffix ({});
@@ -292,31 +307,28 @@ void QV_Plugin_Window::setUpCaption (QV_ResizableLabel& caption, const juce::Str
     addAndMakeVisible (caption);
     caption.setText (text, juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centred);
-    caption.setColour (juce::Label::textColourId, cream);
+    caption.setColour (juce::Label::textColourId, palette::caption);
 }
 
-std::unique_ptr<corvane::QV_ColorKnob> QV_Plugin_Window::makeColorKnob (juce::AudioProcessorParameter* parameter,
-                                                                        double doubleClickValue)
+std::unique_ptr<corvane::QV_ColorKnob> QV_Plugin_Window::makeColorKnob (const ColorKnobBinding& binding)
 {
-    auto knob = std::make_unique<corvane::QV_ColorKnob> (dimCream, cream, parameter);
+    auto knob = std::make_unique<corvane::QV_ColorKnob> (palette::smallKnobDisc, palette::smallKnobValue,
+                                                         processor->*binding.parameter);
     addAndMakeVisible (*knob);
     knob->addListener (this);
     knob->setRange (0.0, 1.0, 0.0);
-    knob->setDoubleClickReturnValue (true, doubleClickValue, juce::ModifierKeys::altModifier);
+    knob->setDoubleClickReturnValue (true, binding.doubleClickValue, juce::ModifierKeys::altModifier);
     knob->contextMenuEnabled = true;
     return knob;
 }
 
 void QV_Plugin_Window::buildLowerRow()
 {
-    setUpCaption (inLabel, "IN");
-    inKnob = makeColorKnob (processor->inputGainParameter, 0.5);
-    setUpCaption (outLabel, "OUT");
-    outKnob = makeColorKnob (processor->outputGainParameter, 0.5);
-    setUpCaption (mixLabel, "MIX");
-    mixKnob = makeColorKnob (processor->mixParameter, 1.0);
-    setUpCaption (gateLabel, "GATE");
-    gateKnob = makeColorKnob (processor->gateParameter, 0.0);
+    for (const auto& binding : colorKnobBindings)
+    {
+        setUpCaption (this->*binding.caption, binding.captionText);
+        this->*binding.knob = makeColorKnob (binding);
+    }
 
     setUpCaption (typeLabel, "TYPE");
     addAndMakeVisible (circuitMenu);
@@ -326,15 +338,15 @@ void QV_Plugin_Window::buildLowerRow()
     circuitMenu.setJustificationType (juce::Justification::centred);
     circuitMenu.setLookAndFeel (lookAndFeel.get());
     hideBoxFrame (circuitMenu);
-    circuitMenu.setColour (juce::ComboBox::textColourId, cream);
-    circuitMenu.setColour (juce::ComboBox::outlineColourId, cream);
+    circuitMenu.setColour (juce::ComboBox::textColourId, palette::menuBoxText);
+    circuitMenu.setColour (juce::ComboBox::outlineColourId, palette::circuitMenuOutline);
     circuitMenu.setWheelStepsItems (true);
-    for (const auto& item : circuitItems)
-        circuitMenu.addItem (item.text, item.id);
+    for (const auto index : circuitMenuOrder())
+        circuitMenu.addItem (tallowfen::circuitNames[(size_t) index], index + 1);
     circuitMenu.setSelectedId (processor->requestedCircuit.load() + 1, juce::dontSendNotification);
 
     setUpCaption (toAmpLabel, "TO AMP");
-    toAmpButton = std::make_unique<corvane::QV_ColorButton> (dimCream, cream);
+    toAmpButton = std::make_unique<corvane::QV_ColorButton> (palette::toAmpOff, palette::toAmpOn);
     addAndMakeVisible (*toAmpButton);
     toAmpButton->addListener (this);
     toAmpButton->setButtonText ({});
@@ -347,10 +359,10 @@ void QV_Plugin_Window::buildMeters()
     for (const auto id : { MeterColours::backgroundColourId, MeterColours::textColourId, MeterColours::ticksColourId,
                            MeterColours::barBackgroundColourId, MeterColours::barOutlineColourId,
                            MeterColours::clipBackgroundColourId })
-        meterLookAndFeel.setColour (id, transparent);
-    meterLookAndFeel.setColour (MeterColours::barLowColourId, juce::Colour (0xff25a82c));
-    meterLookAndFeel.setColour (MeterColours::barMiddleColourId, juce::Colour (0xffd5b841));
-    meterLookAndFeel.setColour (MeterColours::barTopColourId, juce::Colour (0xffa82825));
+        meterLookAndFeel.setColour (id, palette::meterHidden);
+    meterLookAndFeel.setColour (MeterColours::barLowColourId, palette::meterLow);
+    meterLookAndFeel.setColour (MeterColours::barMiddleColourId, palette::meterMiddle);
+    meterLookAndFeel.setColour (MeterColours::barTopColourId, palette::meterTop);
 
     inputMeter.setLookAndFeel (&meterLookAndFeel);
     inputMeter.setMeterSource (&processor->inputMeterSource);

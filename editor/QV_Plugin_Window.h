@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,7 @@
 #include "editor/QV_NewAboutComponent.h"
 #include "editor/QV_PresetMenu.h"
 #include "engine/BrasswickAudioProcessor.h"
+#include "engine/dsp/CircuitNames.h"
 #include "platform/PlatformServices.h"
 #include "platform/foleys_LevelMeter.h"
 #include "services/NewsBellFeed.h"
@@ -40,9 +42,6 @@ class QV_Plugin_Window : public juce::Component,
                          public juce::Button::Listener
 {
 public:
-    static constexpr juce::uint32 creamArgb = 0xfff0e9de;
-    static constexpr juce::uint32 darkGreyArgb = 0xff3f3f3f;
-    static constexpr juce::uint32 dimCreamArgb = 0xccaba69e;
     static constexpr juce::uint32 presetSyncWindowMs = 500;
     static constexpr const char* versionText = " - v" JucePlugin_VersionString;
 
@@ -65,17 +64,9 @@ public:
     // Makes the preset menu show the processor's current preset.
     void syncPresetDisplay();
 
-    // Circuits in menu order: text and item id (the circuit index is the id - 1).
-    struct CircuitItem
-    {
-        const char* text;
-        int id;
-    };
-    static constexpr CircuitItem circuitItems[] = {
-        { "Default", 1 },    { "316 Mod", 7 },   { "Bronco", 2 },   { "Brown", 3 },
-        { "BSM", 6 },        { "Flat", 9 },      { "Quibb LED", 10 }, { "Quibb MR", 12 },
-        { "Quibb OP", 11 },  { "Stinky", 4 },    { "Tube", 5 },     { "Verrant", 8 },
-    };
+    // Circuit indices in the circuit menu's order: "Default" first, then the others by name,
+    // ignoring case. An item's text is the circuit's name and its id the index + 1.
+    static std::array<int, tallowfen::numCircuits> circuitMenuOrder();
 
     BrasswickAudioProcessor* processor;
     corvane::PlatformServices& services;
@@ -116,6 +107,33 @@ public:
     corvane::PlatformPresetDialogs presetDialogs;
     corvane::PresetBar presetBar;
 
+    // The knobs, one row each: the member, the parameter it edits and, for the small knobs, the
+    // caption above it. Construction, layout, the gestures and the periodic update all read these
+    // rows, so a knob is added or moved here (a small knob's caption also takes its place in the
+    // caption row of the layout).
+    struct FilmStripKnobBinding
+    {
+        std::unique_ptr<corvane::FilmStripKnob> QV_Plugin_Window::*knob;
+        juce::AudioProcessorParameterWithID* BrasswickAudioProcessor::*parameter;
+        const char* componentName;
+        const char* filmStrip; // name of the embedded picture
+        int x, y;              // top-left corner, design coordinates
+    };
+
+    struct ColorKnobBinding
+    {
+        std::unique_ptr<corvane::QV_ColorKnob> QV_Plugin_Window::*knob;
+        juce::AudioProcessorParameterWithID* BrasswickAudioProcessor::*parameter;
+        QV_ResizableLabel QV_Plugin_Window::*caption;
+        const char* captionText; // while the knob does not show its value
+        double doubleClickValue; // normalised
+    };
+
+    // In the order they are built and stacked: drive, level, tone.
+    static const std::array<FilmStripKnobBinding, 3> filmStripKnobBindings;
+    // In the order they are built and stacked, each after its caption: IN, OUT, MIX, GATE.
+    static const std::array<ColorKnobBinding, 4> colorKnobBindings;
+
 private:
     void buildHeader();
     void buildLogoMenu();
@@ -126,10 +144,8 @@ private:
     void showPresetBarText();
 
     void setUpCaption (QV_ResizableLabel& caption, const juce::String& text);
-    std::unique_ptr<corvane::FilmStripKnob> makeFilmStripKnob (const char* name, const void* strip, int stripSize,
-                                                               juce::AudioProcessorParameter* parameter);
-    std::unique_ptr<corvane::QV_ColorKnob> makeColorKnob (juce::AudioProcessorParameter* parameter,
-                                                          double doubleClickValue);
+    std::unique_ptr<corvane::FilmStripKnob> makeFilmStripKnob (const FilmStripKnobBinding&);
+    std::unique_ptr<corvane::QV_ColorKnob> makeColorKnob (const ColorKnobBinding&);
     std::unique_ptr<QV_TextButton> makePresetButton (const char* name, juce::juce_wchar glyph, float pointHeight);
 
     // The parameter a knob edits, from the processor's own pointers; nullptr for other sliders.

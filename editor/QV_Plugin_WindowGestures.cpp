@@ -13,22 +13,19 @@ void setNotifyingHost (juce::AudioProcessorParameter* parameter, float value)
 
 juce::AudioProcessorParameterWithID* QV_Plugin_Window::parameterOf (juce::Slider* slider) const
 {
-    const std::pair<juce::Slider*, juce::AudioProcessorParameterWithID*> knobs[] = {
-        { levelKnob.get(), processor->levelParameter },    { toneKnob.get(), processor->toneParameter },
-        { driveKnob.get(), processor->distParameter },     { inKnob.get(), processor->inputGainParameter },
-        { outKnob.get(), processor->outputGainParameter }, { mixKnob.get(), processor->mixParameter },
-        { gateKnob.get(), processor->gateParameter },
-    };
-    for (const auto& [knob, parameter] : knobs)
-        if (knob == slider)
-            return parameter;
+    for (const auto& binding : filmStripKnobBindings)
+        if ((this->*binding.knob).get() == slider)
+            return processor->*binding.parameter;
+    for (const auto& binding : colorKnobBindings)
+        if ((this->*binding.knob).get() == slider)
+            return processor->*binding.parameter;
     return nullptr;
 }
 
 void QV_Plugin_Window::showColorKnobValue (juce::Slider* slider)
 {
-    for (auto* knob : { inKnob.get(), outKnob.get(), mixKnob.get(), gateKnob.get() })
-        if (knob == slider)
+    for (const auto& binding : colorKnobBindings)
+        if (auto& knob = this->*binding.knob; knob.get() == slider)
         {
             knob->showValue = true;
             knob->startTimer (showValueMs);

@@ -13,9 +13,6 @@ constexpr int presetMenuWidth = 450, presetMenuHeight = 54, presetMenuY = 12;
 constexpr int hqButtonRaise = 2;
 constexpr int newsBellSize = 80, newsBellOverlap = 20;
 constexpr int versionWidth = 496, versionBelowPresetMenu = 38;
-const juce::Point<int> drivePosition { 524, 182 };
-const juce::Point<int> levelPosition { 766, 182 };
-const juce::Point<int> tonePosition { 650, 278 };
 const juce::Rectangle<int> ledBounds { 684, 160, 36, 36 };
 const juce::Rectangle<int> footswitchBounds { 504, 658, 386, 286 };
 constexpr float captionHeight = 24.0f, captionKerning = 0.1f;
@@ -26,10 +23,11 @@ constexpr int captionStepExtra = 30;
 const juce::Rectangle<int> inputMeterBounds { 140, 110, 40, 800 };
 constexpr int outputMeterFromRight = 170;
 
-// A control centred one pixel left of its caption's centre, below the caption row.
-int controlX (const juce::Component& caption, int controlWidth)
+// A control centred one pixel left of its caption's centre, just below the caption.
+void placeUnder (const juce::Component& caption, juce::Component& control, int controlWidth)
 {
-    return caption.getX() + captionWidth / 2 - 1 - controlWidth / 2;
+    control.setBounds (caption.getX() + captionWidth / 2 - 1 - controlWidth / 2, caption.getBottom() + rowGap, controlWidth,
+                       controlSize);
 }
 
 int leftOf (const juce::Component& caption)
@@ -37,9 +35,9 @@ int leftOf (const juce::Component& caption)
     return (int) (caption.getX() + caption.getWidth() * captionStep + captionStepExtra);
 }
 
-void placeOneFrame (corvane::FilmStripKnob& knob, juce::Point<int> position)
+void placeOneFrame (corvane::FilmStripKnob& knob, int x, int y)
 {
-    knob.setBounds (position.x, position.y, knob.getFrameWidth(), knob.getFrameHeight());
+    knob.setBounds (x, y, knob.getFrameWidth(), knob.getFrameHeight());
 }
 } // namespace
 
@@ -94,9 +92,8 @@ void QV_Plugin_Window::resized()
     pedalImageView.setTopLeftPosition (getX() + w / 2 - pedalImageView.getWidth() / 2, pedalImageView.getY());
     pedalImageView.setTopLeftPosition (pedalImageView.getX(), getY() + h / 2 - pedalImageView.getHeight() / 2);
 
-    placeOneFrame (*driveKnob, drivePosition);
-    placeOneFrame (*levelKnob, levelPosition);
-    placeOneFrame (*toneKnob, tonePosition);
+    for (const auto& binding : filmStripKnobBindings)
+        placeOneFrame (*(this->*binding.knob), binding.x, binding.y);
 
     powerLed->setBounds (ledBounds);
     footswitch->setBounds (footswitchBounds);
@@ -104,22 +101,23 @@ void QV_Plugin_Window::resized()
     auto captionFont = juce::Font (getRegularTypeface());
     captionFont.setHeight (captionHeight);
     captionFont.setExtraKerningFactor (captionKerning);
-    for (auto* caption : { &inLabel, &outLabel, &mixLabel, &gateLabel, &typeLabel, &toAmpLabel })
-        caption->setFont (captionFont);
+    for (const auto& binding : colorKnobBindings)
+        (this->*binding.caption).setFont (captionFont);
+    typeLabel.setFont (captionFont);
+    toAmpLabel.setFont (captionFont);
 
+    // The caption row, from the IN caption outwards; each control sits under its caption.
     inLabel.setBounds ((int) ((float) w * 0.5f) - inCaptionLeftOfCentre, captionRowY, captionWidth, (int) captionHeight);
-    const auto controlY = inLabel.getBottom() + rowGap;
-    inKnob->setBounds (controlX (inLabel, controlSize), controlY, controlSize, controlSize);
     gateLabel.setBounds (inLabel.getX() - inLabel.getWidth(), inLabel.getY(), captionWidth, (int) captionHeight);
-    gateKnob->setBounds (controlX (gateLabel, controlSize), controlY, controlSize, controlSize);
     typeLabel.setBounds (leftOf (gateLabel), gateLabel.getY(), captionWidth, (int) captionHeight);
-    circuitMenu.setBounds (controlX (typeLabel, circuitMenuWidth), controlY, circuitMenuWidth, controlSize);
     toAmpLabel.setBounds (leftOf (typeLabel), typeLabel.getY(), captionWidth, (int) captionHeight);
-    toAmpButton->setBounds (controlX (toAmpLabel, controlSize), controlY, controlSize, controlSize);
     outLabel.setBounds (inLabel.getRight(), inLabel.getY(), captionWidth, (int) captionHeight);
-    outKnob->setBounds (controlX (outLabel, controlSize), controlY, controlSize, controlSize);
     mixLabel.setBounds (outLabel.getRight(), outLabel.getY(), captionWidth, (int) captionHeight);
-    mixKnob->setBounds (controlX (mixLabel, controlSize), outLabel.getBottom() + rowGap, controlSize, controlSize);
+
+    for (const auto& binding : colorKnobBindings)
+        placeUnder (this->*binding.caption, *(this->*binding.knob), controlSize);
+    placeUnder (typeLabel, circuitMenu, circuitMenuWidth);
+    placeUnder (toAmpLabel, *toAmpButton, controlSize);
 
     inputMeter.setBounds (inputMeterBounds);
     outputMeter.setBounds (inputMeterBounds.withX (w - outputMeterFromRight));

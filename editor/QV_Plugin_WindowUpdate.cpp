@@ -54,23 +54,15 @@ void QV_Plugin_Window::updateFromProcessor()
     if (processor->circuitChanged.exchange (false))
         circuitMenu.setSelectedId (processor->requestedCircuit.load() + 1, juce::dontSendNotification);
 
-    showValue (*toneKnob, processor->toneParameter);
-    showValue (*driveKnob, processor->distParameter);
-    showValue (*levelKnob, processor->levelParameter);
-    showValue (*gateKnob, processor->gateParameter);
-    showValue (*inKnob, processor->inputGainParameter);
-    showValue (*outKnob, processor->outputGainParameter);
-    showValue (*mixKnob, processor->mixParameter);
+    for (const auto& binding : filmStripKnobBindings)
+        showValue (*(this->*binding.knob), processor->*binding.parameter);
+    for (const auto& binding : colorKnobBindings)
+        showValue (*(this->*binding.knob), processor->*binding.parameter);
 
     hqButton->setToggleState (valueOf (processor->hqParameter) >= 0.5f, juce::dontSendNotification);
     toAmpButton->setToggleState (valueOf (processor->toAmpParameter) >= 0.5f, juce::dontSendNotification);
 
-    const auto gateText = captionText (*gateKnob, "GATE");
-    const auto inText = captionText (*inKnob, "IN");
-    const auto outText = captionText (*outKnob, "OUT");
-    const auto mixText = captionText (*mixKnob, "MIX");
-    gateLabel.setText (gateText, juce::dontSendNotification);
-    inLabel.setText (inText, juce::dontSendNotification);
-    outLabel.setText (outText, juce::dontSendNotification);
-    mixLabel.setText (mixText, juce::dontSendNotification);
+    for (const auto& binding : colorKnobBindings)
+        (this->*binding.caption)
+            .setText (captionText (*(this->*binding.knob), binding.captionText), juce::dontSendNotification);
 }

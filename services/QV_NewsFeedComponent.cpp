@@ -25,7 +25,7 @@ std::unique_ptr<juce::Drawable> newsDot()
 {
     juce::Image image (juce::Image::ARGB, 8, 8, true);
     juce::Graphics g (image);
-    g.setColour (juce::Colour (QV_NewsFeedComponent::newsDotArgb));
+    g.setColour (palette::newsDot);
     g.fillEllipse (image.getBounds().toFloat());
     return iconFrom (image);
 }
@@ -38,7 +38,7 @@ std::unique_ptr<juce::Drawable> ownNewsStar()
     star.addStar ({ size / 2.0f, size / 2.0f }, 5, 0.2f * size, 0.45f * size);
 
     juce::Graphics g (image);
-    g.setColour (juce::Colour (QV_NewsFeedComponent::ownNewsStarArgb));
+    g.setColour (palette::ownNewsStar);
     g.fillPath (star);
     return iconFrom (image);
 }
@@ -52,11 +52,11 @@ void QV_NewsFeedComponent::notificationIcon::paint (juce::Graphics& g)
     if (count <= 0)
         return;
 
-    g.setColour (juce::Colour (badgeArgb));
+    g.setColour (palette::newsBadge);
     g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), 4.0f);
 
     const auto textArea = getLocalBounds().reduced (juce::jmin (3, getWidth() / 2), juce::jmin (3, getHeight() / 2));
-    g.setColour (juce::Colours::white);
+    g.setColour (palette::newsBadgeText);
     g.drawFittedText (juce::String (count), textArea, juce::Justification::centred, 1);
 }
 
@@ -178,7 +178,7 @@ juce::PopupMenu QV_NewsFeedComponent::createNewsMenu() const
         if (entry.isForThisPlugin)
             item.image = ownNewsStar();
         else if (state != nullptr && state->newsRead)
-            item.colour = juce::Colour (readNewsArgb);
+            item.colour = palette::readNews;
         else
             item.image = newsDot();
 

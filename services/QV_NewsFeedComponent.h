@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controls/OwnPopupMenu.h"
+#include "controls/Palette.h"
 #include "platform/PlatformServices.h"
 #include "services/NewsItem.h"
 
@@ -22,9 +23,6 @@ public:
     static constexpr int seenDelayMs = 2000;
     static constexpr int menuItemHeight = 40;
     static constexpr juce::juce_wchar bellGlyph = 0xf0a2;
-    static constexpr juce::uint32 readNewsArgb = 0xffacacac;
-    static constexpr juce::uint32 newsDotArgb = 0xff42a2c8;
-    static constexpr juce::uint32 ownNewsStarArgb = 0xffc8c842;
 
     // The bell lies over the right end of the delete button; this much of its left edge is left
     // to the button.
@@ -40,8 +38,6 @@ public:
     class notificationIcon : public juce::Component
     {
     public:
-        static constexpr juce::uint32 badgeArgb = 0xffb22c2c;
-
         notificationIcon();
         ~notificationIcon() override;
 
@@ -99,7 +95,7 @@ public:
 
     juce::Array<NewsItem> newsItems;
     juce::Array<NewsReadState> readStates;
-    juce::Colour glyphColour { 0xfff0e9de };
+    juce::Colour glyphColour = palette::newsBellGlyph;
     int timerState = nothingPending;
     juce::String helpText;
     bool newsSeen = false;

@@ -1,9 +1,11 @@
 #include "services/QV_SettingsWindow.h"
 
+#include "controls/Palette.h"
+
 namespace corvane
 {
 QV_SettingsDocumentWindow::QV_SettingsDocumentWindow()
-    : juce::DocumentWindow ("Settings", juce::Colour (0xff808080), juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow ("Settings", palette::settingsWindowBackground, juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar (true);
     setTitleBarTextCentred (true);

@@ -1,19 +1,18 @@
 #include "services/SettingsGUI.h"
 
+#include "controls/Palette.h"
 #include "services/UntrustedXml.h"
 
 namespace corvane
 {
 namespace
 {
-const juce::Colour pageColour (SettingsGUI::backgroundArgb);
-
 void setUpCaption (juce::Label& label, const juce::String& text, const juce::Font& font)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setColour (juce::Label::textColourId, palette::panelText);
     label.setEditable (false);
 }
 } // namespace
@@ -24,8 +23,8 @@ pathSetting::pathSetting (PlatformServices& s, const juce::String& caption, cons
     label.setText (caption, juce::dontSendNotification);
     label.setFont (juce::Font (15.0f, juce::Font::bold));
     label.setJustificationType (juce::Justification::centredLeft);
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
-    label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label.setColour (juce::Label::textColourId, palette::panelText);
+    label.setColour (juce::Label::backgroundColourId, palette::transparent);
     label.setEditable (false);
 
     pathEditor.setReadOnly (true);
@@ -50,7 +49,7 @@ pathSetting::~pathSetting()
 
 void pathSetting::paint (juce::Graphics& g)
 {
-    g.fillAll (pageColour);
+    g.fillAll (palette::panel);
 }
 
 void pathSetting::resized()
@@ -129,7 +128,7 @@ SettingsGUI::~SettingsGUI()
 
 void SettingsGUI::paint (juce::Graphics& g)
 {
-    g.fillAll (pageColour);
+    g.fillAll (palette::panel);
 }
 
 void SettingsGUI::resized()

@@ -48,7 +48,6 @@ class SettingsGUI : public juce::Component, public juce::Button::Listener
 public:
     static constexpr int pageWidth = 400;
     static constexpr int pageHeight = 300;
-    static constexpr juce::uint32 backgroundArgb = 0xff393a3c;
     static constexpr const char* restartNotice = "Please, restart your DAW to apply the new saved settings.";
 
     // `noticeOwner` is the component the restart notice belongs to (the plug-in window).

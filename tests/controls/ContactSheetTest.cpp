@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/EmbeddedTypefaces.h"
+#include "controls/Palette.h"
 #include "controls/QV_ColorButton.h"
 #include "controls/QV_ResizableLabel.h"
 #include "controls/QV_TextButton.h"
@@ -28,7 +29,7 @@ juce::Font bold (float points)
 pluginLookAndFeel& windowLook()
 {
     static pluginLookAndFeel lf;
-    static const bool coloured = (guitest::applyWindowColours (lf), true);
+    static const bool coloured = (corvane::palette::applyWindowColours (lf), true);
     juce::ignoreUnused (coloured);
     return lf;
 }

@@ -2,6 +2,7 @@
 
 #include "controls/EmbeddedTypefaces.h"
 #include "controls/FilmStripKnob.h"
+#include "controls/Palette.h"
 #include "controls/QV_Animation.h"
 #include "controls/QV_ColorKnob.h"
 #include "controls/QV_ComboBox.h"
@@ -22,7 +23,7 @@ const juce::Colour cream (guitest::cream);
 pluginLookAndFeel& windowLook()
 {
     static pluginLookAndFeel lf;
-    static const bool coloured = (guitest::applyWindowColours (lf), true);
+    static const bool coloured = (corvane::palette::applyWindowColours (lf), true);
     juce::ignoreUnused (coloured);
     return lf;
 }

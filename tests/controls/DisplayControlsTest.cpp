@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/FilmStripKnob.h"
+#include "controls/Palette.h"
 #include "controls/pluginLookAndFeel.h"
 #include "controls/QV_ColorKnob.h"
 #include "controls/QV_ComboBox.h"
@@ -39,7 +40,7 @@ struct Instance
     Instance()
     {
         auto& window = editor.window;
-        guitest::applyWindowColours (look);
+        corvane::palette::applyWindowColours (look);
         window.setLookAndFeel (&look);
         editor.addAndMakeVisible (window);
 
@@ -58,7 +59,7 @@ struct Instance
         drive->addListener (&driveEvents);
         drive->setBounds (524, 182, 119, 120);
 
-        in = std::make_unique<corvane::QV_ColorKnob> (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de),
+        in = std::make_unique<corvane::QV_ColorKnob> (corvane::palette::smallKnobDisc, corvane::palette::smallKnobValue,
                                                       parameters[inputGainIndex]);
         window.addAndMakeVisible (*in);
         in->setRange (0.0, 1.0);

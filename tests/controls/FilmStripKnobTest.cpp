@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/FilmStripKnob.h"
+#include "controls/Palette.h"
 #include "controls/pluginLookAndFeel.h"
 #include "engine/ParameterTable.h"
 #include "support/gui/ControlTestSupport.h"
@@ -17,7 +18,7 @@ struct FilmStripKnobTest : ::testing::Test
 {
     FilmStripKnobTest()
     {
-        guitest::applyWindowColours (look);
+        corvane::palette::applyWindowColours (look);
         window.setBounds (0, 0, 1400, 1080);
         window.setLookAndFeel (&look);
         window.setVisible (true);

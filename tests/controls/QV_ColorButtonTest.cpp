@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/Palette.h"
 #include "controls/QV_ColorButton.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -7,8 +8,9 @@ using guitest::sameColour;
 
 namespace
 {
-const juce::Colour cream (guitest::cream);
-const juce::Colour dimCream (0xccaba69e);
+// The TO AMP switch's colours.
+const juce::Colour cream = corvane::palette::toAmpOn;
+const juce::Colour dimCream = corvane::palette::toAmpOff;
 const juce::Colour frameworkOutline (0xff8e989b);
 
 struct ToAmpSwitch : corvane::QV_ColorButton
@@ -36,6 +38,7 @@ juce::Colour restingFill (juce::Colour body)
 
 TEST (QV_ColorButton, DimCreamIsCreamDarkenedByPointFourAtAlphaPointEight)
 {
+    EXPECT_EQ (cream, juce::Colour (guitest::cream));
     EXPECT_EQ (cream.darker (0.4f).withAlpha (0.8f), dimCream);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/Palette.h"
 #include "controls/pluginLookAndFeel.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -30,7 +31,7 @@ struct EmptyBubble : juce::BubbleComponent
 class PopupMenuItemTest : public ::testing::Test
 {
 protected:
-    PopupMenuItemTest() { guitest::applyWindowColours (lf); }
+    PopupMenuItemTest() { corvane::palette::applyWindowColours (lf); }
 
     juce::Image item (int w, int h, bool active, bool highlighted, bool ticked, bool subMenu,
                       const juce::Drawable* icon = nullptr, const juce::String& text = "Item")
@@ -307,7 +308,7 @@ TEST_F (PopupMenuItemTest, SeparatorIsADarkAndALightRowAcrossTheMiddle)
 TEST (PluginLookAndFeel, MenuBackgroundIsRoundedDarkGrey)
 {
     pluginLookAndFeel lf;
-    guitest::applyWindowColours (lf);
+    corvane::palette::applyWindowColours (lf);
     const auto image = guitest::drawInto (120, 80, [&] (juce::Graphics& g) { lf.drawPopupMenuBackground (g, 120, 80); });
 
     EXPECT_TRUE (sameColour (image.getPixelAt (60, 40), juce::Colour (guitest::darkGreyF2)));
@@ -319,7 +320,7 @@ TEST (PluginLookAndFeel, MenuBackgroundIsRoundedDarkGrey)
 TEST (PluginLookAndFeel, BubbleIsARoundedBoxWithoutArrow)
 {
     pluginLookAndFeel lf;
-    guitest::applyWindowColours (lf);
+    corvane::palette::applyWindowColours (lf);
     EmptyBubble bubble;
     bubble.setLookAndFeel (&lf);
 
@@ -349,7 +350,7 @@ TEST (PluginLookAndFeel, BubbleIsARoundedBoxWithoutArrow)
 TEST (PluginLookAndFeel, TextEditorIsOneRoundedBox)
 {
     pluginLookAndFeel lf;
-    guitest::applyWindowColours (lf);
+    corvane::palette::applyWindowColours (lf);
     juce::TextEditor editor;
     editor.setLookAndFeel (&lf);
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "controls/Palette.h"
 #include "controls/pluginLookAndFeel.h"
 #include "editor/LogoMenuItems.h"
 #include "editor/QV_NewAboutComponent.h"
@@ -18,7 +19,7 @@ struct AboutInWindow
 {
     AboutInWindow()
     {
-        guitest::applyWindowColours (lookAndFeel);
+        corvane::palette::applyWindowColours (lookAndFeel);
         window.setLookAndFeel (&lookAndFeel);
         window.setSize (1400, 1080);
         window.addChildComponent (about);
@@ -99,8 +100,8 @@ TEST (AboutBox, DimsTheWindowAndDrawsThePanelWithItsLogo)
     w.about.setVisible (true);
     const auto image = guitest::snapshot (w.about);
 
-    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (100, 100), juce::Colour (QV_NewAboutComponent::dimmingArgb)));
-    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (415 + 20, 200 + 90), juce::Colour (QV_AboutGUI::panelArgb)));
+    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (100, 100), corvane::palette::aboutDimming));
+    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (415 + 20, 200 + 90), corvane::palette::panel));
     EXPECT_TRUE (guitest::sameColour (image.getPixelAt (415 + 285, 201), juce::Colours::white, 10)); // outline
 
     // The 165 x 32 logo at (203, 20) in the panel.
@@ -108,7 +109,7 @@ TEST (AboutBox, DimsTheWindowAndDrawsThePanelWithItsLogo)
     bool differs = false;
     for (int y = 0; y < logo.getHeight() && ! differs; ++y)
         for (int x = 0; x < logo.getWidth() && ! differs; ++x)
-            differs = ! guitest::sameColour (logo.getPixelAt (x, y), juce::Colour (QV_AboutGUI::panelArgb), 8);
+            differs = ! guitest::sameColour (logo.getPixelAt (x, y), corvane::palette::panel, 8);
     EXPECT_TRUE (differs);
 
     const auto file = juce::File (TALLOWFEN_SCREENSHOT_DIR).getChildFile ("about-box.png");

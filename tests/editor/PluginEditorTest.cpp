@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "engine/dsp/CircuitNames.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestEnvironment.h"
 #include "support/gui/ControlTestSupport.h"
+#include "support/gui/DisplayTest.h"
 #include "support/gui/GuiTestSupport.h"
 
 namespace
@@ -281,6 +283,106 @@ TEST (PluginEditor, CircuitMenuOpensOnTheRequestedCircuitWithoutChangingIt)
     EXPECT_TRUE (menu.getWheelStepsItems());
     EXPECT_FALSE (editor.window().logoMenu.getWheelStepsItems());
     EXPECT_EQ (p->circuitParameter->getValue(), before);
+}
+
+TEST (PluginEditor, CircuitMenuNamesEveryCircuitAsTheEngineDoes)
+{
+    IsolatedProcessor p;
+    EditorOn editor (*p);
+    auto& menu = editor.window().circuitMenu;
+
+    // "Default" first, then by name ignoring case; an item's id is its circuit index + 1.
+    const struct
+    {
+        const char* text;
+        int id;
+    } expected[] = {
+        { "Default", 1 },    { "316 Mod", 7 },   { "Bronco", 2 },    { "Brown", 3 },  { "BSM", 6 },  { "Flat", 9 },
+        { "Quibb LED", 10 }, { "Quibb MR", 12 }, { "Quibb OP", 11 }, { "Stinky", 4 }, { "Tube", 5 }, { "Verrant", 8 },
+    };
+    ASSERT_EQ (menu.getNumItems(), (int) std::size (expected));
+
+    for (int i = 0; i < menu.getNumItems(); ++i)
+    {
+        const auto& item = expected[i];
+        SCOPED_TRACE (item.text);
+        EXPECT_EQ (menu.getItemText (i), item.text);
+        EXPECT_EQ (menu.getItemId (i), item.id);
+
+        // Picked from the pop-up: the engine requests the circuit of that name.
+        corvane::QV_ComboBox::popupMenuFinishedCallback (item.id, &menu);
+        EXPECT_TRUE (displaytest::pumpUntil ([&] { return p->requestedCircuit.load() == item.id - 1; }, 2000));
+        EXPECT_EQ (p->circuitParameter->getCurrentValueAsText(), item.text);
+        EXPECT_STREQ (tallowfen::circuitNames[(size_t) p->requestedCircuit.load()], item.text);
+    }
+}
+
+// Every colour the window gives its look-and-feel and its controls, against the theme: cream
+// 0xfff0e9de and dark grey 0xff3f3f3f, mostly at alpha 0xf2, and dim cream 0xccaba69e.
+TEST (PluginEditor, WindowColoursAreTheThemes)
+{
+    IsolatedProcessor p;
+    EditorOn editor (*p);
+    auto& w = editor.window();
+    const juce::Colour cream (guitest::cream), creamF2 (guitest::creamF2), greyF2 (guitest::darkGreyF2),
+        dimCream (0xccaba69e), none;
+
+    const std::pair<int, juce::Colour> lookAndFeelColours[] = {
+        { juce::PopupMenu::highlightedBackgroundColourId, cream },
+        { juce::PopupMenu::highlightedTextColourId, greyF2 },
+        { juce::PopupMenu::backgroundColourId, greyF2 },
+        { juce::PopupMenu::textColourId, cream },
+        { juce::PopupMenu::headerTextColourId, cream },
+        { juce::BubbleComponent::backgroundColourId, greyF2 },
+        { juce::BubbleComponent::outlineColourId, creamF2 },
+        { juce::TooltipWindow::textColourId, creamF2 },
+        { juce::TextEditor::highlightColourId, juce::Colour (0xffdedddd) },
+        { juce::TextEditor::outlineColourId, juce::Colour (0xff313030) },
+        { juce::CaretComponent::caretColourId, juce::Colour (0xffdedddd) },
+        { juce::Slider::textBoxBackgroundColourId, greyF2 },
+        { juce::Slider::textBoxOutlineColourId, creamF2 },
+        { juce::Slider::textBoxHighlightColourId, creamF2 },
+        { juce::Slider::textBoxTextColourId, creamF2 },
+        { juce::TextEditor::textColourId, creamF2 },
+    };
+    for (const auto& [id, colour] : lookAndFeelColours)
+    {
+        SCOPED_TRACE (juce::String::toHexString (id));
+        EXPECT_EQ (w.lookAndFeel->findColour (id), colour);
+    }
+
+    using Meter = foleys::LevelMeterLookAndFeel;
+    const std::tuple<const char*, juce::Colour, juce::Colour> controlColours[] = {
+        { "IN caption", w.inLabel.findColour (juce::Label::textColourId), cream },
+        { "GATE caption", w.gateLabel.findColour (juce::Label::textColourId), cream },
+        { "TYPE caption", w.typeLabel.findColour (juce::Label::textColourId), cream },
+        { "TO AMP caption", w.toAmpLabel.findColour (juce::Label::textColourId), cream },
+        { "version", w.versionLabel.findColour (juce::Label::textColourId), cream },
+        { "logo menu text", w.logoMenu.findColour (juce::ComboBox::textColourId), cream },
+        { "logo menu frame", w.logoMenu.findColour (juce::ComboBox::outlineColourId), none },
+        { "preset menu text", w.presetMenu.findColour (juce::ComboBox::textColourId), cream },
+        { "preset menu frame", w.presetMenu.findColour (juce::ComboBox::outlineColourId), none },
+        { "circuit menu text", w.circuitMenu.findColour (juce::ComboBox::textColourId), cream },
+        { "circuit menu frame", w.circuitMenu.findColour (juce::ComboBox::outlineColourId), cream },
+        { "circuit menu body", w.circuitMenu.findColour (juce::ComboBox::backgroundColourId), none },
+        { "preset bar glyph", w.saveButton->findColour (juce::TextButton::textColourOffId), cream },
+        { "HQ on", w.hqButton->findColour (juce::TextButton::textColourOnId), cream },
+        { "HQ off", w.hqButton->findColour (juce::TextButton::textColourOffId), cream.withAlpha ((juce::uint8) 0x80) },
+        { "small knob disc", w.mixKnob->findColour (juce::Slider::backgroundColourId), dimCream },
+        { "small knob value", w.mixKnob->findColour (juce::Slider::rotarySliderFillColourId), cream },
+        { "TO AMP off", w.toAmpButton->findColour (juce::TextButton::buttonColourId), dimCream },
+        { "TO AMP on", w.toAmpButton->findColour (juce::TextButton::buttonOnColourId), cream },
+        { "news bell", w.newsFeed->glyphColour, cream },
+        { "meter background", w.meterLookAndFeel.findColour (Meter::backgroundColourId), none },
+        { "meter low", w.meterLookAndFeel.findColour (Meter::barLowColourId), juce::Colour (0xff25a82c) },
+        { "meter middle", w.meterLookAndFeel.findColour (Meter::barMiddleColourId), juce::Colour (0xffd5b841) },
+        { "meter top", w.meterLookAndFeel.findColour (Meter::barTopColourId), juce::Colour (0xffa82825) },
+    };
+    for (const auto& [what, actual, colour] : controlColours)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (actual, colour);
+    }
 }
 
 TEST (PluginEditor, MetersFollowTheProcessorsSources)

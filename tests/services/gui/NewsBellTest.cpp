@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/Palette.h"
 #include "controls/pluginLookAndFeel.h"
 #include "services/NewsBellFeed.h"
 #include "services/NewsFile.h"
@@ -75,7 +76,7 @@ struct BellInWindow
 {
     BellInWindow()
     {
-        guitest::applyWindowColours (lookAndFeel);
+        corvane::palette::applyWindowColours (lookAndFeel);
         window.setLookAndFeel (&lookAndFeel);
         window.setSize (1400, 1080);
         window.addChildComponent (bell);
@@ -118,7 +119,7 @@ TEST (NewsBell, BadgeSitsTopRightAndShowsOnlyACountAboveZero)
     bell.setBounds (1067, 0, 80, 80);
     EXPECT_EQ (bell.badge.getBounds(), juce::Rectangle<int> (40, 4, 26, 26));
 
-    const juce::Colour red (QV_NewsFeedComponent::notificationIcon::badgeArgb);
+    const auto red = corvane::palette::newsBadge;
     const struct
     {
         int count;
@@ -165,9 +166,9 @@ TEST (NewsBell, MenuMarksEachEntryByItsReadStateAndProduct)
     const auto items = entriesOf (bell.createNewsMenu());
     ASSERT_EQ (items.size(), 5u);
 
-    const juce::Colour grey (QV_NewsFeedComponent::readNewsArgb);
-    const juce::Colour blue (QV_NewsFeedComponent::newsDotArgb);
-    const juce::Colour yellow (QV_NewsFeedComponent::ownNewsStarArgb);
+    const auto grey = corvane::palette::readNews;
+    const auto blue = corvane::palette::newsDot;
+    const auto yellow = corvane::palette::ownNewsStar;
 
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -444,8 +445,8 @@ TEST (NewsBellFeed, HandsTheNewsOverOnceAndMarksEverythingReadOnceSeen)
 
     // The menu now shows the general entries as read.
     const auto items = entriesOf (f.bell.createNewsMenu());
-    EXPECT_EQ (items[0].colour, juce::Colour (QV_NewsFeedComponent::readNewsArgb));
-    EXPECT_EQ (items[2].colour, juce::Colour (QV_NewsFeedComponent::readNewsArgb));
+    EXPECT_EQ (items[0].colour, corvane::palette::readNews);
+    EXPECT_EQ (items[2].colour, corvane::palette::readNews);
 }
 
 TEST (NewsBellFeed, SeenBeforeTheNewsArriveMarksNothingInThatWindow)

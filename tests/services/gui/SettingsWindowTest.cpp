@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/Palette.h"
 #include "services/QV_SettingsWindow.h"
 #include "support/FakePlatformServices.h"
 #include "support/TestEnvironment.h"
@@ -278,7 +279,7 @@ TEST_F (SettingsWindowTest, Screenshot)
     const auto image = guitest::snapshot (window.gui);
 
     // The page's own grey shows between the rows.
-    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (200, 120), juce::Colour (SettingsGUI::backgroundArgb)));
+    EXPECT_TRUE (guitest::sameColour (image.getPixelAt (200, 120), corvane::palette::panel));
 
     const auto file = juce::File (TALLOWFEN_SCREENSHOT_DIR).getChildFile ("settings-window.png");
     file.getParentDirectory().createDirectory();

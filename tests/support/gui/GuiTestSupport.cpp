@@ -4,25 +4,6 @@
 
 namespace guitest
 {
-void applyWindowColours (juce::LookAndFeel& lf)
-{
-    const juce::Colour creamOpaque (cream), creamAlpha (creamF2), greyAlpha (darkGreyF2);
-
-    lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, creamOpaque);
-    lf.setColour (juce::PopupMenu::highlightedTextColourId, greyAlpha);
-    lf.setColour (juce::PopupMenu::backgroundColourId, greyAlpha);
-    lf.setColour (juce::PopupMenu::textColourId, creamOpaque);
-    lf.setColour (juce::PopupMenu::headerTextColourId, creamOpaque);
-    lf.setColour (juce::BubbleComponent::backgroundColourId, greyAlpha);
-    lf.setColour (juce::BubbleComponent::outlineColourId, creamAlpha);
-    lf.setColour (juce::TooltipWindow::textColourId, creamAlpha);
-    lf.setColour (juce::Slider::textBoxBackgroundColourId, greyAlpha);
-    lf.setColour (juce::Slider::textBoxOutlineColourId, creamAlpha);
-    lf.setColour (juce::Slider::textBoxHighlightColourId, creamAlpha);
-    lf.setColour (juce::Slider::textBoxTextColourId, creamAlpha);
-    lf.setColour (juce::TextEditor::textColourId, creamAlpha);
-}
-
 juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);

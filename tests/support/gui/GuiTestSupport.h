@@ -6,15 +6,12 @@
 
 namespace guitest
 {
-// The editor's theme colours.
+// The editor's theme colours, as the tests expect to see them (the code takes its own from the
+// palette).
 constexpr juce::uint32 cream = 0xfff0e9de;
 constexpr juce::uint32 darkGrey = 0xff3f3f3f;
 constexpr juce::uint32 creamF2 = 0xf2f0e9de;
 constexpr juce::uint32 darkGreyF2 = 0xf23f3f3f;
-
-// The colours that the main window sets on its look-and-feel right after installing it; the ones
-// in force in the editor.
-void applyWindowColours (juce::LookAndFeel&);
 
 // A transparent ARGB image of the given size with `draw` run into it.
 juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw);

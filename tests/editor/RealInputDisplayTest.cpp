@@ -279,6 +279,8 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
         EXPECT_TRUE (heardAsExpected()) << "the host heard: " << ear.all();
         EXPECT_EQ (ear.count ("begin "), knob ? 1 : 0) << ear.all();
         EXPECT_EQ (ear.count ("end "), knob ? 1 : 0) << ear.all();
+        // Only the HQ button switches HQ: loading, randomising and the rest leave it alone.
+        EXPECT_EQ (ear.count ("HQ "), juce::String (row.hostHears).startsWith ("HQ ") ? 1 : 0) << ear.all();
 
         EXPECT_EQ (services.requests.size(), requestsBefore + (row.request.has_value() ? 1u : 0u));
 

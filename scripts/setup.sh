@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
     fonts-dejavu-core fonts-font-awesome
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils libxtst-dev
     clang libclang-rt-dev
 )
 

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "editor/BrasswickAudioProcessorEditor.h"
+#include "editor/PresetFolderFixture.h"
+#include "support/FakePlatformServices.h"
+#include "support/gui/DisplayTest.h"
+#include "support/gui/RealPointer.h"
+
+// Every control of the editor pressed with the display's own pointer where the user sees it, and
+// judged only by what reaches the host, the dialogs and the presets folder: a control whose
+// events reach nothing fails its row.
+namespace
+{
+using Kind = FakePlatformServices::Kind;
+
+constexpr float designWidth = 1400.0f;
+// As long as a hand holds a button down.
+constexpr int holdMs = 150;
+// The pointer stays where it was let go a moment, as a hand does, before anything else is judged.
+constexpr int releaseMs = 100;
+// A pop-up menu takes no choice in its first quarter second, nor one the pointer did not rest on.
+constexpr int menuHoverMs = 300;
+
+// What the host hears, in order: "begin DIST", "DIST 0.2500", "end DIST".
+struct HostEar : juce::AudioProcessorListener
+{
+    explicit HostEar (juce::AudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
+    ~HostEar() override { processor.removeListener (this); }
+
+    juce::String idOf (int index) const
+    {
+        return dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index])->paramID;
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        heard.add (idOf (index) + " " + juce::String (value, 4));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        heard.add ("begin " + idOf (index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        heard.add ("end " + idOf (index));
+    }
+
+    juce::String all() const { return heard.joinIntoString (", "); }
+    int count (const juce::String& prefix) const
+    {
+        int n = 0;
+        for (const auto& h : heard)
+            n += h.startsWith (prefix) ? 1 : 0;
+        return n;
+    }
+
+    juce::AudioProcessor& processor;
+    juce::StringArray heard;
+};
+
+juce::Component* findNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findNamed (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The pop-up menu the user has open, if any.
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->isShowing() ? modal : nullptr;
+}
+
+juce::Component* menuItem (juce::Component& menu, const juce::String& text)
+{
+    for (auto* item : menu.getChildren())
+        if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return item;
+    return nullptr;
+}
+
+enum class Gesture
+{
+    press,    // press and release where it stands
+    dragUp,   // press, move the pointer up, release
+    dragDown, // press, move the pointer down, release
+};
+
+// What the press asks of the platform: a dialog, answered as the user would, or a web page.
+struct Request
+{
+    Kind kind;
+    const char* says;   // found in its title, message or address
+    const char* saveAs; // a save chooser's answer, in the presets folder; other dialogs get OK
+};
+const std::optional<Request> noRequest;
+
+struct Row
+{
+    const char* control;
+    juce::Rectangle<int> area; // where the window lays it out, in the 1400 x 1080 design
+    Gesture gesture;
+    const char* menuChoice; // the item chosen in the menu that the press opens, or nullptr
+    std::optional<Request> request;
+    const char* hostHears;   // every notification, joined with ", "; '*' stands for anything
+    const char* presetShown; // the preset box's text afterwards; nullptr: as before, with "*" after a knob
+    const char* fileAfter;   // a file of the presets folder, "!" before it when it must be gone; or nullptr
+};
+
+struct DisplayRealInput : testing::Test, PresetFolderFixture
+{
+    void SetUp() override
+    {
+        if (! displaytest::haveDisplay())
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE (pointer.isAvailable()) << "the display has no test extension";
+
+        addPreset ("A.cvp", 0.1f);
+        addPreset ("B.cvp", 0.2f);
+        addPreset ("C.cvp", 0.3f);
+    }
+
+    void TearDown() override
+    {
+        if (auto* menu = openMenu())
+            menu->exitModalState (0);
+        displaytest::pumpFor (20);
+    }
+
+    juce::Point<int> onScreen (juce::Component& editor, juce::Point<float> designPoint) const
+    {
+        const auto scale = (float) editor.getWidth() / designWidth;
+        return editor.getScreenPosition() + (designPoint * scale).roundToInt();
+    }
+
+    void pressAt (juce::Point<int> screenPoint, Gesture gesture, int hoverMs = 30)
+    {
+        pointer.moveTo (screenPoint);
+        pointer.pumpFor (hoverMs);
+        pointer.pressLeft();
+        pointer.pumpFor (holdMs);
+        if (gesture != Gesture::press)
+        {
+            const auto step = gesture == Gesture::dragUp ? -8 : 8;
+            for (int i = 1; i <= 4; ++i)
+            {
+                pointer.moveTo (screenPoint.translated (0, step * i));
+                pointer.pumpFor (30);
+            }
+        }
+        pointer.releaseLeft();
+        pointer.pumpFor (releaseMs);
+    }
+
+    displaytest::RealPointer pointer;
+};
+} // namespace
+
+TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
+{
+    auto fake = std::make_unique<FakePlatformServices>();
+    auto& services = *fake;
+    BrasswickAudioProcessorEditor editor (*processor, std::move (fake));
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    auto* presetBox = dynamic_cast<juce::ComboBox*> (findNamed (editor, "presetMenu"));
+    ASSERT_NE (presetBox, nullptr);
+    // The window's first update has run before the user's first press.
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+
+    // In order: the knobs first, while every value is its default; the preset bar last, each step
+    // going on from where the one before left it.
+    const auto press = Gesture::press, up = Gesture::dragUp, down = Gesture::dragDown;
+    const auto none = noRequest;
+    // clang-format off
+    const Row rows[] = {
+        // control       design area                gesture menu choice  asks of the platform
+        //               host hears                                     preset shown  file afterwards
+        { "drive knob",  { 524, 182, 119, 120 },    up,    nullptr,    none,
+                         "begin DIST, DIST *, end DIST",                nullptr,      nullptr },
+        { "level knob",  { 766, 182, 119, 120 },    up,    nullptr,    none,
+                         "begin LEVEL, LEVEL *, end LEVEL",             nullptr,      nullptr },
+        { "tone knob",   { 650, 278, 106, 101 },    up,    nullptr,    none,
+                         "begin TONELO, TONELO *, end TONELO",          nullptr,      nullptr },
+        { "GATE knob",   { 623, 1020, 34, 34 },     up,    nullptr,    none,
+                         "begin COMP, COMP *, end COMP",                nullptr,      nullptr },
+        { "IN knob",     { 733, 1020, 34, 34 },     up,    nullptr,    none,
+                         "begin IGAIN, IGAIN *, end IGAIN",             nullptr,      nullptr },
+        { "OUT knob",    { 843, 1020, 34, 34 },     up,    nullptr,    none,
+                         "begin OGAIN, OGAIN *, end OGAIN",             nullptr,      nullptr },
+        { "MIX knob",    { 953, 1020, 34, 34 },     down,  nullptr,    none,
+                         "begin MIX, MIX *, end MIX",                   nullptr,      nullptr },
+        { "footswitch",  { 504, 658, 386, 286 },    press, nullptr,    none,
+                         "POWER 0.0000",                                nullptr,      nullptr },
+        { "HQ",          { 259, 10, 54, 54 },       press, nullptr,    none,
+                         "HQ 1.0000",                                   nullptr,      nullptr },
+        { "TO AMP",      { 353, 1020, 34, 34 },     press, nullptr,    none,
+                         "OUTAMP 1.0000",                               nullptr,      nullptr },
+        { "circuit menu", { 445, 1020, 120, 34 },   press, "Verrant",  none,
+                         "MODS 0.6364",                                 nullptr,      nullptr },
+        { "logo",        { 20, 20, 206, 58 },       press, "Visit Corvane Website",
+                         Request { Kind::webPage, "https://corvane.audio/", nullptr },
+                         "",                                            nullptr,      nullptr },
+        { "preset menu", { 475, 12, 450, 54 },      press, "B",        none,
+                         "*LEVEL 0.2000*",                              "B",          nullptr },
+        { "next",        { 925, 12, 54, 54 },       press, nullptr,    none,
+                         "*LEVEL 0.3000*",                              "C",          nullptr },
+        { "previous",    { 421, 12, 54, 54 },       press, nullptr,    none,
+                         "*LEVEL 0.2000*",                              "B",          nullptr },
+        { "randomise",   { 313, 12, 54, 54 },       press, nullptr,    none,
+                         "LEVEL *, TONELO *, DIST *, MODS *, OUTAMP *", "B*",         nullptr },
+        { "reset",       { 367, 12, 54, 54 },       press, nullptr,    Request { Kind::confirm, "reload B", nullptr },
+                         "*LEVEL 0.2000*",                              "B",          nullptr },
+        { "save",        { 979, 12, 54, 54 },       press, nullptr,    Request { Kind::saveFile, "Save Preset", "D" },
+                         "",                                            "D",          "D.cvp" },
+        { "delete",      { 1033, 12, 54, 54 },      press, nullptr,    Request { Kind::confirm, "delete D?", nullptr },
+                         "*LEVEL 0.3000*",                              "C",          "!D.cvp" },
+    };
+    // clang-format on
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.control);
+        HostEar ear (*processor);
+        const auto requestsBefore = services.requests.size();
+        const auto shownBefore = presetBox->getText();
+        const bool knob = row.gesture != Gesture::press;
+
+        pressAt (onScreen (editor, row.area.toFloat().getCentre()), row.gesture);
+
+        if (row.menuChoice != nullptr)
+        {
+            juce::Component* item = nullptr;
+            ASSERT_TRUE (pointer.pumpUntil (
+                [&] { return openMenu() != nullptr && (item = menuItem (*openMenu(), row.menuChoice)) != nullptr; }, 2000))
+                << "no menu holding " << row.menuChoice << " opened";
+            // As a hand does: the pointer rests on the item a moment before the press.
+            pressAt (item->getScreenBounds().getCentre(), Gesture::press, menuHoverMs);
+            EXPECT_TRUE (pointer.pumpUntil ([] { return openMenu() == nullptr; }, 2000)) << "the menu stayed open";
+        }
+
+        if (row.request.has_value())
+        {
+            ASSERT_TRUE (pointer.pumpUntil ([&] { return services.requests.size() > requestsBefore; }, 2000))
+                << "nothing was asked of the platform";
+            const auto& request = services.requests.back();
+            EXPECT_EQ (request.kind, row.request->kind);
+            const auto said = request.title + " | " + request.message + " | " + request.address;
+            EXPECT_TRUE (said.contains (row.request->says)) << said;
+            if (request.kind == Kind::saveFile)
+            {
+                ASSERT_TRUE (services.answerChooser (presets.folder.getChildFile (row.request->saveAs)));
+            }
+            else if (request.kind == Kind::confirm)
+            {
+                ASSERT_TRUE (services.answerConfirm (true));
+            }
+        }
+
+        const auto heardAsExpected = [&] {
+            return juce::String (row.hostHears).isEmpty() ? ear.heard.isEmpty()
+                                                          : ear.all().matchesWildcard (row.hostHears, false);
+        };
+        EXPECT_TRUE (pointer.pumpUntil (heardAsExpected, 2000)) << "the host heard: " << ear.all();
+        // A few ticks of the editor's update later, nothing more has reached the host.
+        pointer.pumpFor (150);
+        EXPECT_TRUE (heardAsExpected()) << "the host heard: " << ear.all();
+        EXPECT_EQ (ear.count ("begin "), knob ? 1 : 0) << ear.all();
+        EXPECT_EQ (ear.count ("end "), knob ? 1 : 0) << ear.all();
+        // Only the HQ button switches HQ: loading, randomising and the rest leave it alone.
+        EXPECT_EQ (ear.count ("HQ "), juce::String (row.hostHears).startsWith ("HQ ") ? 1 : 0) << ear.all();
+
+        EXPECT_EQ (services.requests.size(), requestsBefore + (row.request.has_value() ? 1u : 0u));
+
+        if (row.presetShown != nullptr)
+        {
+            EXPECT_EQ (presetBox->getText(), row.presetShown);
+            EXPECT_EQ (processor->getCurrentPresetName(), juce::String (row.presetShown).trimCharactersAtEnd ("*"));
+        }
+        else
+        {
+            // A knob turned marks the preset modified; nothing else here touches the mark.
+            EXPECT_EQ (presetBox->getText(), knob ? shownBefore.trimCharactersAtEnd ("*") + "*" : shownBefore);
+        }
+
+        if (row.fileAfter != nullptr)
+        {
+            const auto mustBeGone = row.fileAfter[0] == '!';
+            const auto file = presets.folder.getChildFile (row.fileAfter + (mustBeGone ? 1 : 0));
+            EXPECT_EQ (file.existsAsFile(), ! mustBeGone) << file.getFullPathName();
+        }
+    }
+
+    EXPECT_TRUE (displaytest::writeScreenshot (displaytest::withWindowsOver (editor), "real-input-after-every-control.png"));
+}

@@ -455,7 +455,7 @@ TEST_F (PresetBarTest, SaveIntoUserFolderAndLoadBack)
 
 TEST_F (PresetBarTest, APresetReplacedByAFifoAfterTheScanLoadsNothingAndDoesNotWait)
 {
-    addPreset ("A.cvp", 0.1f);
+    const auto a = addPreset ("A.cvp", 0.1f);
     const auto b = addPreset ("B.cvp", 0.2f);
     bar.openPopup();
     bar.choose (0);
@@ -471,8 +471,11 @@ TEST_F (PresetBarTest, APresetReplacedByAFifoAfterTheScanLoadsNothingAndDoesNotW
     bar.next();
     EXPECT_TRUE (watchdog.finishedInTime()) << "a load waited on the FIFO";
 
-    EXPECT_FLOAT_EQ (level(), 0.1f); // A loaded by the step back, nothing by the step to B
-    EXPECT_EQ (bar.getShownFile(), b);
+    // Every step lands on B, which cannot be read: A stays shown with the user's sound, and each
+    // attempt is reported.
+    EXPECT_FLOAT_EQ (level(), 0.7f);
+    EXPECT_EQ (bar.getShownFile(), a);
+    EXPECT_EQ (dialogs.notices.size(), 3u);
 
     // The next scan does not list it.
     bar.openPopup();

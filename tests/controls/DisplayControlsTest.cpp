@@ -108,6 +108,16 @@ juce::Component* openMenuWindow()
     return juce::Component::getCurrentlyModalComponent();
 }
 
+// A click on the combo box, and its pop-up once it is open (null when it does not open).
+juce::Component* clickOpen (corvane::QV_ComboBox& box)
+{
+    box.mouseDown (mouseEvent (box, juce::ModifierKeys::leftButtonModifier));
+    box.mouseUp (mouseEvent (box, {}));
+    if (! displaytest::pumpUntil ([&box] { return box.isOwnPopupOpen(); }, 2000))
+        return nullptr;
+    return openMenuWindow();
+}
+
 bool noMenuOpen()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
@@ -146,11 +156,7 @@ TEST_F (DisplayControls, CircuitMenuPopupOpensInsideTheWindowAndCloses)
     ASSERT_TRUE (desktop.hasFocus());
 
     auto& box = *a.circuit;
-    box.mouseDown (mouseEvent (box, juce::ModifierKeys::leftButtonModifier));
-    box.mouseUp (mouseEvent (box, {}));
-    ASSERT_TRUE (displaytest::pumpUntil ([&box] { return box.isOwnPopupOpen(); }, 2000));
-
-    auto* menu = openMenuWindow();
+    auto* menu = clickOpen (box);
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getParentComponent(), &a.editor.window);
     EXPECT_TRUE (a.editor.window.getLocalBounds().contains (menu->getBounds()));
@@ -229,10 +235,7 @@ TEST_F (DisplayControls, ATextButtonGoingAwayLeavesAnotherControlsMenuOpen)
     ASSERT_TRUE (desktop.hasFocus());
 
     auto& box = *a.circuit;
-    box.mouseDown (mouseEvent (box, juce::ModifierKeys::leftButtonModifier));
-    box.mouseUp (mouseEvent (box, {}));
-    ASSERT_TRUE (displaytest::pumpUntil ([&box] { return box.isOwnPopupOpen(); }, 2000));
-    auto* menu = openMenuWindow();
+    auto* menu = clickOpen (box);
     ASSERT_NE (menu, nullptr);
 
     {

@@ -2,6 +2,7 @@
 
 #include "editor/BrasswickAudioProcessorEditor.h"
 #include "support/FakePlatformServices.h"
+#include "support/HostEar.h"
 #include "support/TestEnvironment.h"
 #include "support/gui/ControlTestSupport.h"
 #include "support/gui/DisplayTest.h"
@@ -11,34 +12,6 @@
 
 namespace
 {
-// What the host hears: "begin DIST", "DIST 0.25", "end DIST".
-struct HostEar : juce::AudioProcessorListener
-{
-    explicit HostEar (BrasswickAudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostEar() override { processor.removeListener (this); }
-
-    juce::String idOf (int index) const
-    {
-        return dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index])->paramID;
-    }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        heard.add (idOf (index) + " " + juce::String (value, 4));
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        heard.add ("begin " + idOf (index));
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        heard.add ("end " + idOf (index));
-    }
-
-    BrasswickAudioProcessor& processor;
-    juce::StringArray heard;
-};
-
 juce::Rectangle<int> boundsInEditor (juce::Component& editor, juce::Component& control)
 {
     return editor.getLocalArea (&control, control.getLocalBounds());

@@ -202,3 +202,97 @@ TEST_F (Vst3HostOrder, TypedTextNeverSetsWhatCannotBeSaved)
     EXPECT_NEAR (reopened->controllerValue (idOf (*reopened, "Level")), 1.0, tolerance);
 }
 } // namespace
+
+namespace
+{
+using Steinberg::Vst::SpeakerArrangement;
+namespace Speakers = Steinberg::Vst::SpeakerArr;
+
+double rmsOf (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const auto sample : samples)
+        sum += (double) sample * sample;
+    return samples.empty() ? 0.0 : std::sqrt (sum / (double) samples.size());
+}
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return INFINITY;
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
+const char* arrangementName (SpeakerArrangement arrangement)
+{
+    return arrangement == Speakers::kMono ? "mono" : arrangement == Speakers::kStereo ? "stereo" : "other";
+}
+} // namespace
+
+// Buses a host asks for and then ignores: Ardour, on a mono track with strict I/O, asks for
+// stereo/stereo, then for stereo in and mono out, and passes two-channel buses whatever the
+// plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through.
+TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
+{
+    constexpr int blocks = 40;
+    auto reference = makeInstance();
+    reference->prepare (rate, block);
+    reference->setProcessing (true);
+    reference->process (blocks);
+    const auto expected = reference->rendered();
+    ASSERT_EQ (expected.size(), 2u);
+    ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
+
+    struct Request
+    {
+        SpeakerArrangement input, output;
+    };
+    const Request refused[] = {
+        { Speakers::kStereo, Speakers::kMono },
+        { Speakers::kMono, Speakers::kStereo },
+        { Speakers::k51, Speakers::k51 },
+        { Speakers::kStereo, Speakers::k51 },
+    };
+
+    for (const auto& request : refused)
+    {
+        SCOPED_TRACE (std::string (arrangementName (request.input)) + " in, " + arrangementName (request.output) + " out");
+        auto instance = makeInstance(); // asked for stereo/stereo first, as Ardour does
+        EXPECT_EQ (instance->requestBuses (request.input, request.output), Steinberg::kResultFalse);
+        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kInput), Speakers::kStereo);
+        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kOutput), Speakers::kStereo);
+
+        instance->prepare (rate, block);
+        instance->setProcessing (true);
+        instance->process (blocks);
+        ASSERT_EQ (instance->rendered().size(), 2u);
+        for (size_t channel = 0; channel < 2; ++channel)
+            EXPECT_LE (largestDifference (instance->rendered()[channel], expected[channel]), 1.0e-6f)
+                << "channel " << channel << " (rms " << rmsOf (instance->rendered()[channel]) << ")";
+    }
+}
+
+TEST_F (Vst3HostOrder, MonoBusesAskedForAreGrantedAndSound)
+{
+    constexpr int blocks = 40;
+    auto reference = makeInstance();
+    reference->prepare (rate, block);
+    reference->setProcessing (true);
+    reference->process (blocks);
+
+    auto instance = makeInstance();
+    ASSERT_EQ (instance->requestBuses (Speakers::kMono, Speakers::kMono), Steinberg::kResultTrue);
+    EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kInput), Speakers::kMono);
+    EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kOutput), Speakers::kMono);
+    instance->passChannels (1);
+    instance->prepare (rate, block);
+    instance->setProcessing (true);
+    instance->process (blocks);
+
+    ASSERT_EQ (instance->rendered().size(), 1u);
+    EXPECT_GT (rmsOf (instance->rendered()[0]), 0.01);
+    EXPECT_LE (largestDifference (instance->rendered()[0], reference->rendered()[0]), 1.0e-6f);
+}

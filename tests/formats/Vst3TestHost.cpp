@@ -267,10 +267,23 @@ std::vector<char> Instance::getState()
     return { stream.getData(), stream.getData() + stream.getSize() };
 }
 
+tresult Instance::requestBuses (Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+{
+    return processor->setBusArrangements (&input, 1, &output, 1);
+}
+
+Vst::SpeakerArrangement Instance::busArrangement (Vst::BusDirection direction)
+{
+    Vst::SpeakerArrangement arrangement = 0;
+    processor->getBusArrangement (direction, 0, arrangement);
+    return arrangement;
+}
+
 void Instance::process (int numBlocks)
 {
     float* inputChannels[] = { audio.data(), audio.data() + blockSize };
     float* outputChannels[] = { audio.data() + 2 * blockSize, audio.data() + 3 * blockSize };
+    renderedOutput.assign ((size_t) hostChannels, {});
 
     for (int block = 0; block < numBlocks; ++block)
     {
@@ -279,9 +292,9 @@ void Instance::process (int numBlocks)
             inputChannels[0][i] = inputChannels[1][i] = 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
 
         Vst::AudioBusBuffers inputs, outputs_;
-        inputs.numChannels = 2;
+        inputs.numChannels = hostChannels;
         inputs.channelBuffers32 = inputChannels;
-        outputs_.numChannels = 2;
+        outputs_.numChannels = hostChannels;
         outputs_.channelBuffers32 = outputChannels;
 
         Vst::ProcessData data;
@@ -298,6 +311,10 @@ void Instance::process (int numBlocks)
         outputChanges.clear();
         processor->process (data);
         inputChanges.clear();
+
+        for (size_t channel = 0; channel < renderedOutput.size(); ++channel)
+            renderedOutput[channel].insert (renderedOutput[channel].end(), outputChannels[channel],
+                                            outputChannels[channel] + blockSize);
 
         for (auto& queue : outputChanges.queues)
             for (auto& point : queue.points)

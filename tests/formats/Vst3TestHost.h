@@ -126,7 +126,14 @@ public:
     void setProcessing (bool on);
     bool setState (const std::vector<char>& state);
     std::vector<char> getState();
+    // The host's bus request; the answer is the plug-in's.
+    tresult requestBuses (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
+    Steinberg::Vst::SpeakerArrangement busArrangement (Steinberg::Vst::BusDirection direction);
+    // How many channels the host passes on each bus, whatever the plug-in agreed to.
+    void passChannels (int channels) { hostChannels = channels; }
     void process (int numBlocks);
+    // Every output channel of the last process call, block after block.
+    const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
     // A value set by the host: its controller value and an input change of the next block.
     void hostSets (ParamID id, ParamValue value);
     bool setParamFromText (ParamID id, const std::u16string& text);
@@ -149,7 +156,9 @@ private:
     ParamChanges inputChanges, outputChanges;
     std::map<std::string, ParamID> parameterIds;
     int blockSize = 0;
+    int hostChannels = 2;
     std::vector<float> audio;
+    std::vector<std::vector<float>> renderedOutput;
     std::string failure;
 };
 } // namespace vst3host

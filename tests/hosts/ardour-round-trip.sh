@@ -9,27 +9,11 @@
 set -euo pipefail
 
 type=$1
-bundle=$(cd "$2" && pwd)
 uri=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-fail() {
-    echo "ardour-round-trip ($type): $*" >&2
-    exit 1
-}
-
-command -v ardour7-lua >/dev/null || fail "ardour7-lua is not installed (scripts/setup.sh installs it)"
-ardour_lib=$(dirname "$(dpkg -L ardour | grep -m1 '/ardour-vst3-scanner$')")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
-mkdir -p "$XDG_CONFIG_HOME/ardour7" "$HOME/Documents" "$HOME/.vst3" "$HOME/.lv2"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
-# The dummy backend is hidden unless asked for.
-echo '<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>' \
-    >"$XDG_CONFIG_HOME/ardour7/config"
+label="ardour-round-trip ($type)"
+source "$here/ardour-common.sh"
 
 # The user's knobs, normalised: every parameter away from its default (control name|ID=value).
 values="HQ|HQ=1;Power|POWER=0;Level|LEVEL=0.25;Tone|TONELO=0.75;Dist|DIST=0.875;Input Gain|IGAIN=0.625"
@@ -38,41 +22,20 @@ values+=";Output Gain|OGAIN=0.375;Mix|MIX=0.5;Noise Gate|COMP=0.125;Circuit Type
 expected=(HQ=1 Power=0 Level=0.25 Tone=0.75 Dist=0.875 InputGain=0.625 OutputGain=0.375 Mix=0.5 NoiseGate=0.125
     CircuitType=0.5 ToAmp=1)
 
-case $type in
-    VST3)
-        ln -s "$bundle" "$HOME/.vst3/Tallowfen.vst3"
-        plugin=Tallowfen
-        # Ardour lists a VST3 only once its scanner has seen it.
-        LD_LIBRARY_PATH=$ardour_lib timeout 120 "$ardour_lib/ardour-vst3-scanner" -v "$HOME/.vst3/Tallowfen.vst3" \
-            >"$work/scan.log" 2>&1 || { cat "$work/scan.log" >&2; fail "the VST3 scanner failed"; }
-        ;;
-    LV2)
-        ln -s "$bundle" "$HOME/.lv2/Tallowfen.lv2"
-        plugin=$uri
-        ;;
-    *) fail "unknown plug-in type $type" ;;
-esac
+install_bundle "$type" "$2"
+plugin=Tallowfen
+[ "$type" = LV2 ] && plugin=$uri
 
 session=$work/sessions/roundtrip
 
-# One step in the interpreter. Ardour's own tools hang now and then: a step that does not end in
-# time is tried again, up to three times.
+# One step in the interpreter.
+start_over() {
+    if [ "$step" = create ]; then rm -rf "$session"; fi
+}
 run_step() {
-    local step=$1 wait_ms=$2 log=$work/$1-$3.log
-    for attempt in 1 2 3; do
-        [ "$step" = create ] && rm -rf "$session"
-        local status=0
-        TF_STEP=$step TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=$wait_ms \
-            timeout -k 10 120 ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1 || status=$?
-        grep -q '^DONE' "$log" && return 0
-        if [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; then
-            cat "$log" >&2
-            fail "step $step failed (exit $status)"
-        fi
-        echo "ardour-round-trip ($type): step $step ended without finishing (attempt $attempt); again" >&2
-        tail -n 20 "$log" >&2
-    done
-    fail "step $step did not finish in three attempts"
+    step=$1
+    TF_STEP=$1 TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=$2 \
+        before_each=start_over run_ardour "$work/$1-$3.log" ardour7-lua "$hosts_dir/ardour-session.lua"
 }
 
 # The framework's own base64 ("<size>." then 6 bits a character, least significant first), as

@@ -7,6 +7,7 @@
 --   TF_VALUES      "Name|ID=value;..." normalised (create); a VST3 control is found by its name,
 --                  an LV2 one (a property) by the parameter's ID at the end of its URI
 --   TF_WAIT_MS     how long the session runs before it is saved (reopen)
+--   TF_SOURCE      optional (create): the name of a Lua DSP script that feeds the plug-in
 -- It prints one line "VALUE <name>=<value>" for every parameter, as the plug-in holds it.
 
 local step = os.getenv ("TF_STEP")
@@ -66,9 +67,21 @@ if step == "create" then
 	if not session then fail ("cannot create the session") end
 	local tracks = session:new_audio_track (1, 2, nil, 1, "Guitar", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 	local track = tracks:front ()
+	-- A new track as the user gets it: mono, with strict I/O.
+	track:set_strict_io (true)
+	local position = 0
+	local source_name = os.getenv ("TF_SOURCE") or ""
+	if source_name ~= "" then
+		local source = ARDOUR.LuaAPI.new_luaproc (session, source_name)
+		if source:isnil () then fail ("no source " .. source_name) end
+		track:add_processor_by_index (source, position, nil, true)
+		source:activate ()
+		position = position + 1
+	end
 	local processor = ARDOUR.LuaAPI.new_plugin (session, plugin_id, plugin_type, "")
 	if processor:isnil () then fail ("the plug-in is not found") end
-	track:add_processor_by_index (processor, 0, nil, true)
+	track:add_processor_by_index (processor, position, nil, true)
+	processor:activate ()
 	-- As a user would: the plug-in shows up, then its knobs are turned.
 	wait_ms (500)
 	local controls = controls_of (processor:to_insert ())

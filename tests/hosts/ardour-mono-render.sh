@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The plug-in on the track a new user gets in Ardour (mono, strict I/O), rendered offline: once
+# as VST3 and once as LV2, in sessions made the same way, fed the same tone by a Lua source in
+# front of the plug-in. Neither render may be silent, and both must be the same.
+# Runs in a home of its own; run it under tests/support/run-with-display.sh.
+# Usage: ardour-mono-render.sh BUNDLE.vst3 BUNDLE.lv2 LV2-URI
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+label="ardour-mono-render"
+source "$here/ardour-common.sh"
+
+install_bundle VST3 "$1"
+install_bundle LV2 "$2"
+uri=$3
+cp "$hosts_dir/tf-test-pluck.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
+
+# Knobs away from their defaults, HQ (and with it the latency) included.
+values="HQ|HQ=1;Tone|TONELO=0.75;Dist|DIST=0.875;Circuit Type|MODS=0.5"
+
+# A session with no region has no session range, and the export renders that range: two seconds
+# are written into the saved session.
+session_range='<Locations><Location id="990001" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>'
+
+# The samples of a float WAV file, one per line.
+samples_of() {
+    local offset
+    offset=$(grep -obUa data "$1" | head -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || fail "$1 has no data chunk"
+    od -An -v -f -w4 -j $((offset + 8)) "$1" | tr -d ' '
+}
+
+render() {
+    local type=$1 plugin=$2 session=$work/sessions/$1
+    start_over() { rm -rf "$session"; }
+    TF_STEP=create TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=0 \
+        TF_SOURCE="TF Test Pluck" before_each=start_over \
+        run_ardour "$work/create-$type.log" ardour7-lua "$hosts_dir/ardour-session.lua"
+    grep -q '<Locations/>' "$session/$type.ardour" || fail "$type: unexpected locations in the session"
+    sed -i "s|<Locations/>|$session_range|" "$session/$type.ardour"
+    before_each= done_text='^\* Done' time_limit=90 run_ardour "$work/export-$type.log" \
+        ardour7-export -b float -o "$work/$type.wav" "$session" "$type"
+    samples_of "$work/$type.wav" >"$work/$type.txt"
+}
+
+render VST3 Tallowfen
+render LV2 "$uri"
+
+paste "$work/VST3.txt" "$work/LV2.txt" | awk -v label="$label" '
+    { n++; if ($1 == "" || $2 == "") short = 1
+      vst3 += $1 * $1; lv2 += $2 * $2; d = $1 - $2; if (d < 0) d = -d; if (d > worst) worst = d }
+    END {
+        if (n < 96000 * 2 || short) { printf "%s: renders of %d samples, or of different lengths\n", label, n; exit 1 }
+        vst3 = sqrt(vst3 / n); lv2 = sqrt(lv2 / n)
+        printf "%s: rms VST3 %.5f, LV2 %.5f, largest difference %.3g\n", label, vst3, lv2, worst
+        if (vst3 < 0.01) { printf "%s: the VST3 render is silent\n", label; exit 1 }
+        if (lv2 < 0.01) { printf "%s: the LV2 render is silent\n", label; exit 1 }
+        if (worst > 1e-6) { printf "%s: the renders differ\n", label; exit 1 }
+    }' || exit 1
+echo "$label: the mono strict-I/O track sounds, the same in both formats"

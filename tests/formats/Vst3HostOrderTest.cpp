@@ -226,6 +226,18 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return largest;
 }
 
+constexpr int renderBlocks = 40;
+
+// What an instance left on the stereo buses it starts with gives for the test host's tone.
+std::vector<std::vector<float>> renderedOnStereoBuses (Module& module)
+{
+    Instance reference (module);
+    reference.prepare (rate, block);
+    reference.setProcessing (true);
+    reference.process (renderBlocks);
+    return reference.rendered();
+}
+
 const char* arrangementName (SpeakerArrangement arrangement)
 {
     return arrangement == Speakers::kMono ? "mono" : arrangement == Speakers::kStereo ? "stereo" : "other";
@@ -237,12 +249,7 @@ const char* arrangementName (SpeakerArrangement arrangement)
 // plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through.
 TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
 {
-    constexpr int blocks = 40;
-    auto reference = makeInstance();
-    reference->prepare (rate, block);
-    reference->setProcessing (true);
-    reference->process (blocks);
-    const auto expected = reference->rendered();
+    const auto expected = renderedOnStereoBuses (*module);
     ASSERT_EQ (expected.size(), 2u);
     ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
 
@@ -267,7 +274,7 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
 
         instance->prepare (rate, block);
         instance->setProcessing (true);
-        instance->process (blocks);
+        instance->process (renderBlocks);
         ASSERT_EQ (instance->rendered().size(), 2u);
         for (size_t channel = 0; channel < 2; ++channel)
             EXPECT_LE (largestDifference (instance->rendered()[channel], expected[channel]), 1.0e-6f)
@@ -277,11 +284,7 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
 
 TEST_F (Vst3HostOrder, MonoBusesAskedForAreGrantedAndSound)
 {
-    constexpr int blocks = 40;
-    auto reference = makeInstance();
-    reference->prepare (rate, block);
-    reference->setProcessing (true);
-    reference->process (blocks);
+    const auto expected = renderedOnStereoBuses (*module);
 
     auto instance = makeInstance();
     ASSERT_EQ (instance->requestBuses (Speakers::kMono, Speakers::kMono), Steinberg::kResultTrue);
@@ -290,9 +293,9 @@ TEST_F (Vst3HostOrder, MonoBusesAskedForAreGrantedAndSound)
     instance->passChannels (1);
     instance->prepare (rate, block);
     instance->setProcessing (true);
-    instance->process (blocks);
+    instance->process (renderBlocks);
 
     ASSERT_EQ (instance->rendered().size(), 1u);
     EXPECT_GT (rmsOf (instance->rendered()[0]), 0.01);
-    EXPECT_LE (largestDifference (instance->rendered()[0], reference->rendered()[0]), 1.0e-6f);
+    EXPECT_LE (largestDifference (instance->rendered()[0], expected[0]), 1.0e-6f);
 }

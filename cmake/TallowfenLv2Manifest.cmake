@@ -1,7 +1,8 @@
 # JUCE writes the LV2 bundle's turtle files by loading the built plug-in in a helper program after
 # the link. Loaded there, the plug-in makes its maker's folder and settings file in the documents
 # folder of whoever builds it; the helper runs here with a home of its own in the build tree.
-# The maker has no public e-mail address, so the empty one the writer puts in is taken out.
+# What the written description leaves out or says wrongly is then mended by
+# tallowfen-lv2-description.sh.
 # Included before juce_add_plugin, which then uses this juce_lv2_helper instead of making its own.
 get_target_property(tallowfen_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 add_executable(tallowfen_lv2_turtle_writer
@@ -19,10 +20,7 @@ rm -rf \"$home\"
 mkdir -p \"$home\"
 HOME=\"$home\" XDG_CONFIG_HOME=\"$home/.config\" XDG_CACHE_HOME=\"$home/.cache\" XDG_DATA_HOME=\"$home/.local/share\" \\
     '$<TARGET_FILE:tallowfen_lv2_turtle_writer>' \"$@\"
-# The writer always gives the maker an e-mail; an empty one reads as the bundle's own path.
-for ttl in \"$(dirname \"$1\")\"/*.ttl; do
-    sed -i '/foaf:mbox <> ;/d' \"$ttl\"
-done
+sh '${CMAKE_CURRENT_LIST_DIR}/tallowfen-lv2-description.sh' \"$(dirname \"$1\")\"
 "
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_executable(juce_lv2_helper IMPORTED GLOBAL)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 // The LV2 bundle as a host that no one here wrote reads it.
@@ -19,7 +21,10 @@ TEST (Lv2Bundle, UriNameAndPorts)
     ASSERT_EQ (lv2info.getExitCode(), 0u) << report;
 
     EXPECT_TRUE (report.startsWith (TALLOWFEN_LV2_URI)) << report;
+    EXPECT_FALSE (report.containsIgnoreCase ("error")) << report;
     EXPECT_TRUE (report.contains ("Name:              Tallowfen"));
+    // Filed under its class also where the LV2 specification's own bundle is not installed.
+    EXPECT_TRUE (report.contains ("Class:             Distortion Plugin")) << report;
     EXPECT_TRUE (report.contains ("Author:            Corvane"));
     // No e-mail rather than an empty one, which a host shows as a file path.
     EXPECT_FALSE (report.contains ("Author Email:")) << report;
@@ -41,5 +46,26 @@ TEST (Lv2Bundle, UriNameAndPorts)
     EXPECT_TRUE (manifest.contains ("a pset:Preset")) << manifest;
     EXPECT_TRUE (manifest.contains ("rdfs:label \"Tallowfen\"")) << manifest;
     EXPECT_FALSE (manifest.contains ("rdfs:label \"\"")) << manifest;
+#endif
+}
+
+// Hosts automate a float parameter as a ramp; the two-step switches are booleans, which they step.
+TEST (Lv2Bundle, SwitchesAreBooleansAndTheRestFloats)
+{
+#ifndef TALLOWFEN_LV2_BUNDLE
+    GTEST_SKIP() << "plug-in formats not built";
+#else
+    const auto description = juce::File (TALLOWFEN_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+
+    for (const auto& spec : parameterTable)
+    {
+        const auto start = description.indexOf ("plug:" + juce::String (spec.id) + "\n");
+        ASSERT_GE (start, 0) << spec.id;
+        const auto block = description.substring (start, description.indexOf (start, " .\n"));
+
+        EXPECT_TRUE (block.contains (spec.isSwitch ? "rdfs:range atom:Bool ;" : "rdfs:range atom:Float ;")) << block;
+        EXPECT_EQ (block.contains ("lv2:toggled"), spec.isSwitch) << block;
+        EXPECT_TRUE (block.contains ("lv2:minimum 0.0 ;") && block.contains ("lv2:maximum 1.0")) << block;
+    }
 #endif
 }

@@ -39,8 +39,9 @@ install_bundle() {
 
 # Runs LOG COMMAND...: Ardour's tools hang now and then; a run that does not end in time is
 # tried again, up to three times. A run counts as done when its log holds `done_text` (default:
-# a line starting with DONE); `before_each`, when set, is run before every attempt, and
-# `time_limit` is the seconds an attempt may take (default 120).
+# a line starting with DONE); `before_each`, when set, is run before every attempt,
+# `time_limit` is the seconds an attempt may take (default 120), and `retry_on` lists the exit
+# codes that count as Ardour's own hang (default: those of a run stopped by the time limit).
 run_ardour() {
     local log=$1
     shift
@@ -49,7 +50,7 @@ run_ardour() {
         local status=0
         timeout -k 10 "${time_limit:-120}" "$@" >"$log" 2>&1 || status=$?
         grep -q "${done_text:-^DONE}" "$log" && return 0
-        if [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; then
+        if [[ " ${retry_on:-124 137} " != *" $status "* ]]; then
             cat "$log" >&2
             fail "$(basename "$1") failed (exit $status)"
         fi

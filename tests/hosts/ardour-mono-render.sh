@@ -32,14 +32,18 @@ samples_of() {
 
 render() {
     local type=$1 plugin=$2 session=$work/sessions/$1
-    start_over() { rm -rf "$session"; }
+    no_session() { rm -rf "$session"; }
     TF_STEP=create TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=0 \
-        TF_SOURCE="TF Test Pluck" before_each=start_over \
+        TF_SOURCE="TF Test Pluck" before_each=no_session \
         run_ardour "$work/create-$type.log" ardour7-lua "$hosts_dir/ardour-session.lua"
     grep -q '<Locations/>' "$session/$type.ardour" || fail "$type: unexpected locations in the session"
     sed -i "s|<Locations/>|$session_range|" "$session/$type.ardour"
-    before_each= done_text='^\* Done' time_limit=90 run_ardour "$work/export-$type.log" \
-        ardour7-export -b float -o "$work/$type.wav" "$session" "$type"
+    # The export hangs now and then, and once after such a hang it aborted with a double free
+    # inside Ardour: each attempt starts from the session as saved.
+    cp -a "$session" "$session.saved"
+    session_as_saved() { rm -rf "$session" && cp -a "$session.saved" "$session"; }
+    before_each=session_as_saved done_text='^\* Done' time_limit=90 retry_on="124 134 137" \
+        run_ardour "$work/export-$type.log" ardour7-export -b float -o "$work/$type.wav" "$session" "$type"
     samples_of "$work/$type.wav" >"$work/$type.txt"
 }
 

@@ -183,6 +183,11 @@ void PresetBar::save()
     if (dialogOpen)
         return;
 
+    // A fresh install has no presets folder yet, and a chooser opens inside a folder only when it
+    // exists. One that cannot be made shows up as a failed write.
+    if (const auto folder = getPresetsFolder(); folder != juce::File() && ! folder.isDirectory())
+        folder.createDirectory();
+
     dialogOpen = true;
     dialogs.chooseFileToSave (saveTitle, getSaveStartFile(), "*.cvp",
                               whenAnswered<std::optional<juce::File>> (
@@ -216,14 +221,21 @@ void PresetBar::saveAs (const juce::File& chosen)
 
 void PresetBar::saveTo (const juce::File& file)
 {
-    processor.settings->userPresetFolder = file;
-    // As the file will carry it, so that host state and the file agree.
+    // The writer takes the name from the processor, as the file will carry it, so that host state
+    // and the file agree; the name goes back when the file is not written.
+    const auto previousName = processor.getCurrentPresetName();
     processor.setCurrentPresetName (UntrustedXml::carriable (nameOf (file)));
 
     juce::XmlElement xml (presetDocumentTag);
     processor.writePresetXml (xml, PresetDocument::Purpose::presetFile);
-    xml.writeTo (file);
+    if (! xml.writeTo (file))
+    {
+        processor.setCurrentPresetName (previousName);
+        dialogs.notify (saveTitle, "The preset file \"" + file.getFileName() + "\" could not be written.");
+        return;
+    }
 
+    processor.settings->userPresetFolder = file;
     // The processor already holds what the file holds: nothing to load.
     processor.settings->presetModified = false;
     modified = false;

@@ -37,9 +37,10 @@ public:
 // The preset shown is kept as a file, so a rescan that moves it in the lists still finds it, and
 // every action acts on that file. An explicit choice, previous, next and delete load by
 // themselves; text shown is display only. A preset that cannot be read is reported and not
-// shown: the bar keeps showing the preset whose sound the processor still holds. Saving asks
-// before it replaces a file the chooser did not ask about. The presets folder is read from the
-// settings record at every scan. Message thread only.
+// shown: the bar keeps showing the preset whose sound the processor still holds. Saving makes the
+// presets folder when it is missing, asks before it replaces a file the chooser did not ask about,
+// and reports a file it could not write, showing what it showed before. The presets folder is read
+// from the settings record at every scan. Message thread only.
 class PresetBar
 {
 public:

@@ -21,7 +21,9 @@ public:
 
     virtual ~PlatformServices() = default;
 
-    // The chooser asks before the user picks a file that exists.
+    // The chooser asks before the user picks a file that exists. A starting point that is a file
+    // opens its folder with its name filled in. A folder is opened only when it exists; a missing
+    // one opens its parent with the folder's name as the file name.
     virtual void chooseFileToSave (juce::Component& owner, const juce::String& title, const juce::File& startingPoint,
                                    const juce::String& filePattern, FileCallback onChosen) = 0;
 

@@ -210,6 +210,70 @@ TEST_F (PresetBarInEditor, AnswersAfterTheWindowClosedDoNothing)
     EXPECT_FALSE (presets.folder.getChildFile ("Late.cvp").exists());
 }
 
+// A processor on a fresh base folder, whose presets folder does not exist yet.
+TEST (PresetBarOnAFreshInstall, SavesLandInThePresetsFolderAndLoadFromTheMenu)
+{
+    IsolatedProcessor fresh;
+    const juce::File presetsFolder (fresh->settings->presetsPath);
+    ASSERT_TRUE (presetsFolder.isAChildOf (fresh.base.folder));
+    ASSERT_FALSE (presetsFolder.exists());
+
+    auto fake = std::make_unique<FakePlatformServices>();
+    auto& services = *fake;
+    BrasswickAudioProcessorEditor editor (*fresh, std::move (fake));
+    auto& window = editor.getWindow();
+    auto level = [&] { return fresh->parameter (levelIndex).getValue(); };
+
+    // The user types a name in the folder the chooser opens in, which is the start's own folder
+    // when the start is a folder.
+    auto saveAs = [&] (const juce::String& typed) -> juce::File
+    {
+        window.buttonClicked (window.saveButton.get());
+        const auto& request = services.requests.back();
+        EXPECT_EQ (request.kind, Kind::saveFile);
+        const auto start = request.file;
+        const auto shownFolder = start.isDirectory() ? start : start.getParentDirectory();
+        EXPECT_TRUE (services.answerChooser (shownFolder.getChildFile (typed)));
+        return start;
+    };
+
+    fresh->parameter (levelIndex).setValue (0.8f);
+    const auto firstStart = saveAs ("First");
+    EXPECT_EQ (firstStart.getFullPathName(), presetsFolder.getFullPathName());
+    EXPECT_TRUE (presetsFolder.isDirectory()) << "made before the chooser opens, which opens inside it";
+    const auto first = presetsFolder.getChildFile ("First.cvp");
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_EQ (window.presetMenu.getText(), "First");
+
+    fresh->parameter (levelIndex).setValue (0.3f);
+    EXPECT_EQ (saveAs ("Second").getFullPathName(), first.getFullPathName())
+        << "the next save starts at the file saved last";
+    EXPECT_TRUE (presetsFolder.getChildFile ("Second.cvp").existsAsFile());
+    EXPECT_EQ (services.count (Kind::notify), 0);
+
+    // Both are in the menu, and load from it.
+    window.presetBar.openPopup();
+    EXPECT_EQ (window.presetBar.getPresetNames(), juce::StringArray ("First", "Second"));
+    window.presetBar.popupFinished (1);
+    EXPECT_EQ (window.presetMenu.getText(), "First");
+    EXPECT_FLOAT_EQ (level(), 0.8f);
+    window.buttonClicked (window.nextButton.get());
+    EXPECT_EQ (window.presetMenu.getText(), "Second");
+    EXPECT_FLOAT_EQ (level(), 0.3f);
+
+    // A name in a folder that is not there: reported over the window, and nothing shown changes.
+    fresh->parameter (levelIndex).setValue (0.5f);
+    window.presetBar.setModified (true);
+    saveAs ("Missing/Third");
+    ASSERT_EQ (services.count (Kind::notify), 1);
+    EXPECT_EQ (services.requests.back().title, "Save Preset");
+    EXPECT_EQ (services.requests.back().message, "The preset file \"Third.cvp\" could not be written.");
+    EXPECT_EQ (services.requests.back().owner.getComponent(), &window);
+    EXPECT_EQ (window.presetMenu.getText(), "Second*");
+    EXPECT_EQ (fresh->getCurrentPresetName(), "Second");
+    EXPECT_EQ (fresh->currentPresetIndex, 1.0f);
+}
+
 // The real pop-up over the editor on a display, with the tree's sub-folder as a sub-menu; the
 // screen as the user sees it goes to tests/screenshots/ for a look.
 TEST (DisplayPresetMenu, PopupOverTheEditorWithASubFolder)

@@ -816,3 +816,71 @@ TEST_F (PresetBarTest, SaveAsksBeforeReplacingTheFileTheExtensionLeadsTo)
                    (c.existing.isNotEmpty() ? 1 : 0) + (c.written && c.existing != "Mine.cvp" ? 1 : 0));
     }
 }
+
+TEST_F (PresetBarTest, AFileThatCannotBeWrittenIsReportedAndNothingShownChanges)
+{
+    struct Case
+    {
+        const char* label;
+        const char* typed;          // in the folder the chooser starts at
+        const char* folderInTheWay; // a folder with a file in it, made first, or nullptr
+        bool presetsFolderCannotBeMade;
+    };
+    const Case cases[] = {
+        { "into a folder that does not exist", "Missing/Mine", nullptr, false },
+        { "over a folder", "Mine", "Mine.cvp", false },
+        { "into a presets folder that cannot be made", "Mine", nullptr, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TemporaryFolder folder;
+        processor->settings->presetsPath = folder.folder.getFullPathName() + "/";
+        for (const auto& [name, value] : { std::pair { "A", 0.1f }, std::pair { "B", 0.2f } })
+            ASSERT_TRUE (folder.folder.getChildFile (juce::String (name) + ".cvp")
+                             .replaceWithText ("<Tallowfen_Preset presetName=\"" + juce::String (name) + "\" Level=\""
+                                               + juce::String (value) + "\"/>"));
+        if (c.folderInTheWay != nullptr)
+        {
+            const auto inTheWay = folder.folder.getChildFile (c.folderInTheWay);
+            ASSERT_TRUE (inTheWay.createDirectory());
+            ASSERT_TRUE (inTheWay.getChildFile ("keep").replaceWithText ("x"));
+        }
+        bar.openPopup();
+        bar.choose (1);
+        dragKnob (0.6f);
+        const auto lastSaved = processor->settings->userPresetFolder;
+
+        if (c.presetsFolderCannotBeMade)
+        {
+            // Set in the settings window to a place under a file.
+            const auto blocker = folder.folder.getChildFile ("Blocker");
+            ASSERT_TRUE (blocker.replaceWithText ("x"));
+            processor->settings->presetsPath = blocker.getFullPathName() + "/Presets/";
+        }
+        const auto filesBefore = folder.folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+        dialogs.notices.clear();
+        dialogs.saves.clear();
+
+        bar.save();
+        ASSERT_EQ (dialogs.saves.size(), 1u);
+        dialogs.saves[0].answer (dialogs.saves[0].startFile.getChildFile (c.typed));
+
+        ASSERT_EQ (dialogs.notices.size(), 1u);
+        EXPECT_EQ (dialogs.notices[0].title, "Save Preset");
+        EXPECT_EQ (dialogs.notices[0].message, "The preset file \"Mine.cvp\" could not be written.");
+        EXPECT_FALSE (bar.isDialogOpen());
+
+        EXPECT_EQ (bar.getDisplayText(), "B*");
+        EXPECT_EQ (bar.getCurrentIndex(), 1);
+        EXPECT_EQ (bar.getShownFile(), folder.folder.getChildFile ("B.cvp"));
+        EXPECT_EQ (processor->getCurrentPresetName(), "B");
+        EXPECT_EQ (processor->currentPresetIndex, 1.0f);
+        EXPECT_TRUE (processor->settings->presetModified);
+        EXPECT_FLOAT_EQ (level(), 0.6f);
+        EXPECT_EQ (processor->settings->userPresetFolder, lastSaved) << "the next save starts where this one did";
+        // Nothing left behind, not even the writer's temporary file.
+        EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore);
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "editor/BrasswickAudioProcessorEditor.h"
@@ -23,6 +24,11 @@ constexpr int holdMs = 150;
 constexpr int releaseMs = 100;
 // A pop-up menu takes no choice in its first quarter second, nor one the pointer did not rest on.
 constexpr int menuHoverMs = 300;
+
+// Where the window lays out the controls that more than one test presses, in the 1400 x 1080 design.
+const juce::Rectangle<int> levelKnobArea { 766, 182, 119, 120 };
+const juce::Rectangle<int> presetMenuArea { 475, 12, 450, 54 };
+const juce::Rectangle<int> saveButtonArea { 979, 12, 54, 54 };
 
 juce::Component* findNamed (juce::Component& parent, const juce::String& name)
 {
@@ -79,17 +85,14 @@ struct Row
     const char* fileAfter;   // a file of the presets folder, "!" before it when it must be gone; or nullptr
 };
 
-struct DisplayRealInput : testing::Test, PresetFolderFixture
+// The display's pointer and a hand's gestures with it.
+struct RealInput : testing::Test
 {
     void SetUp() override
     {
         if (! displaytest::haveDisplay())
             GTEST_SKIP() << "no display";
         ASSERT_TRUE (pointer.isAvailable()) << "the display has no test extension";
-
-        addPreset ("A.cvp", 0.1f);
-        addPreset ("B.cvp", 0.2f);
-        addPreset ("C.cvp", 0.3f);
     }
 
     void TearDown() override
@@ -124,7 +127,33 @@ struct DisplayRealInput : testing::Test, PresetFolderFixture
         pointer.pumpFor (releaseMs);
     }
 
+    // Waits for the menu a press opened to hold `itemText`, then chooses that item.
+    void chooseFromMenu (const juce::String& itemText)
+    {
+        juce::Component* item = nullptr;
+        ASSERT_TRUE (pointer.pumpUntil (
+            [&] { return openMenu() != nullptr && (item = menuItem (*openMenu(), itemText)) != nullptr; }, 2000))
+            << "no menu holding " << itemText << " opened";
+        // As a hand does: the pointer rests on the item a moment before the press.
+        pressAt (item->getScreenBounds().getCentre(), Gesture::press, menuHoverMs);
+        EXPECT_TRUE (pointer.pumpUntil ([] { return openMenu() == nullptr; }, 2000)) << "the menu stayed open";
+    }
+
     displaytest::RealPointer pointer;
+};
+
+struct DisplayRealInput : RealInput, PresetFolderFixture
+{
+    void SetUp() override
+    {
+        RealInput::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        addPreset ("A.cvp", 0.1f);
+        addPreset ("B.cvp", 0.2f);
+        addPreset ("C.cvp", 0.3f);
+    }
 };
 } // namespace
 
@@ -150,7 +179,7 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
         //               host hears                                     preset shown  file afterwards
         { "drive knob",  { 524, 182, 119, 120 },    up,    nullptr,    none,
                          "begin DIST, DIST *, end DIST",                nullptr,      nullptr },
-        { "level knob",  { 766, 182, 119, 120 },    up,    nullptr,    none,
+        { "level knob",  levelKnobArea,             up,    nullptr,    none,
                          "begin LEVEL, LEVEL *, end LEVEL",             nullptr,      nullptr },
         { "tone knob",   { 650, 278, 106, 101 },    up,    nullptr,    none,
                          "begin TONELO, TONELO *, end TONELO",          nullptr,      nullptr },
@@ -173,7 +202,7 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
         { "logo",        { 20, 20, 206, 58 },       press, "Visit Corvane Website",
                          Request { Kind::webPage, "https://corvane.audio/", nullptr },
                          "",                                            nullptr,      nullptr },
-        { "preset menu", { 475, 12, 450, 54 },      press, "B",        none,
+        { "preset menu", presetMenuArea,            press, "B",        none,
                          "*LEVEL 0.2000*",                              "B",          nullptr },
         { "next",        { 925, 12, 54, 54 },       press, nullptr,    none,
                          "*LEVEL 0.3000*",                              "C",          nullptr },
@@ -183,7 +212,7 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
                          "LEVEL *, TONELO *, DIST *, MODS *, OUTAMP *", "B*",         nullptr },
         { "reset",       { 367, 12, 54, 54 },       press, nullptr,    Request { Kind::confirm, "reload B", nullptr },
                          "*LEVEL 0.2000*",                              "B",          nullptr },
-        { "save",        { 979, 12, 54, 54 },       press, nullptr,    Request { Kind::saveFile, "Save Preset", "D" },
+        { "save",        saveButtonArea,            press, nullptr,    Request { Kind::saveFile, "Save Preset", "D" },
                          "",                                            "D",          "D.cvp" },
         { "delete",      { 1033, 12, 54, 54 },      press, nullptr,    Request { Kind::confirm, "delete D?", nullptr },
                          "*LEVEL 0.3000*",                              "C",          "!D.cvp" },
@@ -202,13 +231,9 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
 
         if (row.menuChoice != nullptr)
         {
-            juce::Component* item = nullptr;
-            ASSERT_TRUE (pointer.pumpUntil (
-                [&] { return openMenu() != nullptr && (item = menuItem (*openMenu(), row.menuChoice)) != nullptr; }, 2000))
-                << "no menu holding " << row.menuChoice << " opened";
-            // As a hand does: the pointer rests on the item a moment before the press.
-            pressAt (item->getScreenBounds().getCentre(), Gesture::press, menuHoverMs);
-            EXPECT_TRUE (pointer.pumpUntil ([] { return openMenu() == nullptr; }, 2000)) << "the menu stayed open";
+            chooseFromMenu (row.menuChoice);
+            if (HasFatalFailure())
+                return;
         }
 
         if (row.request.has_value())
@@ -264,4 +289,135 @@ TEST_F (DisplayRealInput, EveryControlAnswersAPressAtItsPlaceOnScreen)
     }
 
     EXPECT_TRUE (displaytest::writeScreenshot (displaytest::withWindowsOver (editor), "real-input-after-every-control.png"));
+}
+
+namespace
+{
+// An editor over a processor on a fresh base folder, whose presets folder does not exist yet.
+struct DisplayRealInputOnAFreshInstall : RealInput
+{
+    void SetUp() override
+    {
+        RealInput::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE (presetsFolder.isAChildOf (fresh.base.folder));
+        ASSERT_FALSE (presetsFolder.exists());
+    }
+
+    void press (juce::Component& editor, juce::Rectangle<int> designArea, Gesture gesture = Gesture::press)
+    {
+        pressAt (onScreen (editor, designArea.toFloat().getCentre()), gesture);
+    }
+
+    float level() const { return fresh->parameter (levelIndex).getValue(); }
+
+    IsolatedProcessor fresh;
+    const juce::File presetsFolder { fresh->settings->presetsPath };
+};
+} // namespace
+
+TEST_F (DisplayRealInputOnAFreshInstall, SavedPresetsLandInThePresetsFolderAndLoadFromTheMenu)
+{
+    auto fake = std::make_unique<FakePlatformServices>();
+    auto& services = *fake;
+    BrasswickAudioProcessorEditor editor (*fresh, std::move (fake));
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    auto* presetBox = dynamic_cast<juce::ComboBox*> (findNamed (editor, "presetMenu"));
+    ASSERT_NE (presetBox, nullptr);
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+    EXPECT_EQ (presetBox->getText(), "Default");
+
+    // Turns the level knob, saves, and answers the chooser with a name in the folder it opens in.
+    const auto turnAndSave = [&] (Gesture turn, const juce::String& typed)
+    {
+        press (editor, levelKnobArea, turn);
+        const auto requestsBefore = services.requests.size();
+        press (editor, saveButtonArea);
+        ASSERT_TRUE (pointer.pumpUntil ([&] { return services.requests.size() > requestsBefore; }, 2000));
+        const auto start = services.requests.back().file;
+        ASSERT_EQ (services.requests.back().kind, Kind::saveFile);
+        ASSERT_TRUE (
+            services.answerChooser ((start.isDirectory() ? start : start.getParentDirectory()).getChildFile (typed)));
+        EXPECT_TRUE (pointer.pumpUntil ([&] { return presetBox->getText() == typed; }, 2000)) << presetBox->getText();
+    };
+
+    turnAndSave (Gesture::dragUp, "First");
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (services.requests.back().file.getFullPathName(), presetsFolder.getFullPathName())
+        << "the chooser opens inside the presets folder";
+    EXPECT_TRUE (presetsFolder.isDirectory());
+    EXPECT_TRUE (presetsFolder.getChildFile ("First.cvp").existsAsFile());
+    const auto firstLevel = level();
+
+    turnAndSave (Gesture::dragDown, "Second");
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_TRUE (presetsFolder.getChildFile ("Second.cvp").existsAsFile());
+    ASSERT_NE (level(), firstLevel);
+
+    // The menu lists the first one, and choosing it loads it.
+    press (editor, presetMenuArea);
+    chooseFromMenu ("First");
+    EXPECT_TRUE (pointer.pumpUntil ([&] { return presetBox->getText() == "First"; }, 2000)) << presetBox->getText();
+    EXPECT_EQ (fresh->getCurrentPresetName(), "First");
+    EXPECT_EQ (level(), firstLevel);
+    EXPECT_EQ (services.count (Kind::notify), 0);
+}
+
+namespace
+{
+template <typename ComponentType>
+ComponentType* findFirst (juce::Component& parent, const std::function<bool (ComponentType&)>& wanted = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && (! wanted || wanted (*found)))
+            return found;
+        if (auto* found = findFirst<ComponentType> (*child, wanted))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The framework's own chooser, which the editor uses where the desktop offers none.
+TEST_F (DisplayRealInputOnAFreshInstall, TheFrameworksChooserOpensInsideThePresetsFolder)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own chooser would open";
+
+    BrasswickAudioProcessorEditor editor (*fresh);
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    auto* presetBox = dynamic_cast<juce::ComboBox*> (findNamed (editor, "presetMenu"));
+    ASSERT_NE (presetBox, nullptr);
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+
+    press (editor, saveButtonArea);
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (pointer.pumpUntil (
+        [&]
+        {
+            dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            return dialog != nullptr && dialog->isShowing();
+        },
+        2000));
+    auto* browser = findFirst<juce::FileBrowserComponent> (*dialog);
+    auto* nameBox = browser != nullptr ? findFirst<juce::TextEditor> (*browser) : nullptr;
+    ASSERT_NE (nameBox, nullptr);
+    EXPECT_EQ (browser->getRoot().getFullPathName(), presetsFolder.getFullPathName());
+    EXPECT_EQ (nameBox->getText(), "") << "no name proposed";
+
+    // The name as typed, then the chooser's own button pressed.
+    browser->setFileName ("First");
+    auto* saveButton =
+        findFirst<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (saveButton, nullptr);
+    ASSERT_TRUE (pointer.pumpUntil ([&] { return saveButton->isEnabled(); }, 2000)) << "the name did not reach the chooser";
+    pressAt (saveButton->getScreenBounds().getCentre(), Gesture::press);
+
+    EXPECT_TRUE (pointer.pumpUntil ([&] { return presetBox->getText() == "First"; }, 2000)) << presetBox->getText();
+    EXPECT_TRUE (presetsFolder.getChildFile ("First.cvp").existsAsFile());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

@@ -109,6 +109,7 @@ TEST (Parameters, TypedTextGivesOnlyValuesThatCanBeSaved)
         { "TONELO", 0.3f, ".5e999999", 1.0f },
         { "TONELO", 0.3f, "1e-999999", 0.0f },
         { "OGAIN", 0.3f, "-6 dB", 0.375f },
+        { "OGAIN", 0.3f, "--6 dB", 0.5f },
         { "LEVEL", 0.3f, "abc", 0.0f },
         { "POWER", 0.0f, "On", 1.0f },
         { "POWER", 1.0f, " off ", 0.0f },

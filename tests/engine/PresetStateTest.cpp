@@ -448,6 +448,16 @@ TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
               EXPECT_EQ (p.newCurrentHeight.load(), 540);
               EXPECT_EQ (ProcessorTestAccess::loadedVersion (p)[0], 0);
           } },
+        { "two signs are no number",
+          "<Tallowfen_Preset majorVersion=\"--9223372036854775808\" minorVersion=\"+-5\" revisionVersion=\"--5\""
+          " newCurrentWidth=\"--1050\" newCurrentHeight=\"-+810\" Dist=\"--0.9\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              for (int part = 0; part < 3; ++part)
+                  EXPECT_EQ (ProcessorTestAccess::loadedVersion (p)[part], 0) << part;
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+              EXPECT_EQ (p.newCurrentHeight.load(), 540);
+              EXPECT_EQ (p.parameter (distIndex).getValue(), 0.0f);
+          } },
         { "sizes just outside the limits",
           "<Tallowfen_Preset newCurrentWidth=\"465\" newCurrentHeight=\"811\"/>",
           [] (BrasswickAudioProcessor& p) {

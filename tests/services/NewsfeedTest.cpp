@@ -130,7 +130,10 @@ TEST (NewsReply, UnsafeOrOverlongLinksAreEmptiedButTheEntryKeepsItsPlace)
                              "https://corvane.audio/a\\tb",
                              "http://127.0.0.1:631/admin/",
                              "http://169.254.169.254/",
-                             "https://example.org@evil.example/" };
+                             "https://example.org@evil.example/",
+                             "http://:a:b",
+                             "http://:80:127.0.0.1/",
+                             "http://127.0.0.1:80:80/" };
 
     std::string json = "[";
     for (auto* link : unsafe)

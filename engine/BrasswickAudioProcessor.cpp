@@ -88,8 +88,11 @@ juce::String BrasswickAudioProcessor::getCurrentPresetName() const
 
 void BrasswickAudioProcessor::setCurrentPresetName (const juce::String& newName)
 {
+    // Every name read in (preset file, host state, preset bar) passes here: bounded, it keeps
+    // what this instance writes within what it reads back.
+    const auto bounded = PresetDocument::boundedPresetName (newName);
     const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    currentPresetName = newName;
+    currentPresetName = bounded;
 }
 
 juce::String BrasswickAudioProcessor::getCircuitName() const

@@ -53,11 +53,11 @@ const juce::String BrasswickAudioProcessor::getName() const
 
 void BrasswickAudioProcessor::createParameters()
 {
-    juce::AudioProcessorParameterWithID** named[] = {
-        &hqParameter, &powerParameter, &levelParameter, &toneParameter, &distParameter,
-        &inputGainParameter, &outputGainParameter, &mixParameter, &gateParameter,
-        &circuitParameter, &toAmpParameter
-    };
+    juce::AudioProcessorParameterWithID** const named[] = { &hqParameter,         &powerParameter, &levelParameter,
+                                                            &toneParameter,       &distParameter,  &inputGainParameter,
+                                                            &outputGainParameter, &mixParameter,   &gateParameter,
+                                                            &circuitParameter,    &toAmpParameter };
+    static_assert (std::size (named) == parameterTable.size(), "one named pointer for each row of the parameter table");
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {

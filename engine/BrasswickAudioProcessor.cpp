@@ -53,11 +53,11 @@ const juce::String BrasswickAudioProcessor::getName() const
 
 void BrasswickAudioProcessor::createParameters()
 {
-    juce::AudioProcessorParameterWithID** named[] = {
-        &hqParameter, &powerParameter, &levelParameter, &toneParameter, &distParameter,
-        &inputGainParameter, &outputGainParameter, &mixParameter, &gateParameter,
-        &circuitParameter, &toAmpParameter
-    };
+    juce::AudioProcessorParameterWithID** const named[] = { &hqParameter,         &powerParameter, &levelParameter,
+                                                            &toneParameter,       &distParameter,  &inputGainParameter,
+                                                            &outputGainParameter, &mixParameter,   &gateParameter,
+                                                            &circuitParameter,    &toAmpParameter };
+    static_assert (std::size (named) == parameterTable.size(), "one named pointer for each row of the parameter table");
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -88,8 +88,11 @@ juce::String BrasswickAudioProcessor::getCurrentPresetName() const
 
 void BrasswickAudioProcessor::setCurrentPresetName (const juce::String& newName)
 {
+    // Every name read in (preset file, host state, preset bar) passes here: bounded, it keeps
+    // what this instance writes within what it reads back.
+    const auto bounded = PresetDocument::boundedPresetName (newName);
     const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    currentPresetName = newName;
+    currentPresetName = bounded;
 }
 
 juce::String BrasswickAudioProcessor::getCircuitName() const

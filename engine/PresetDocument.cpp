@@ -47,6 +47,11 @@ namespace
     }
 } // namespace
 
+juce::String boundedPresetName (const juce::String& name)
+{
+    return name.length() > maxPresetNameLength ? name.substring (0, maxPresetNameLength) : name;
+}
+
 juce::String attributeName (int parameterIndex)
 {
     return juce::String (parameterTable[(size_t) parameterIndex].name).removeCharacters (" ");

@@ -34,6 +34,19 @@ inline constexpr juce::uint32 hostRestoreWindowMs = 200;
 // the cap of the preset files, and the zero byte after it.
 inline constexpr int maxStateChunkBytes = 8 + (int) UntrustedXml::maxBytes + 1;
 
+// Longer preset names are cut to this many characters where they are read in. No file name is
+// as long (file systems stop at 255), so a name the preset bar gives is never cut.
+inline constexpr int maxPresetNameLength = 1024;
+
+// The largest document the writer can produce: every character of the name written as a 10-byte
+// reference ("&#1114111;"), and 4 KiB for the declaration, the tag and the other attributes at
+// their longest (each well under 100 bytes with its line break). It must stay readable.
+inline constexpr size_t maxDocumentBytes = (size_t) maxPresetNameLength * 10 + 4096;
+static_assert (maxDocumentBytes < UntrustedXml::maxBytes);
+
+// The name as it is kept: at most maxPresetNameLength characters.
+juce::String boundedPresetName (const juce::String& name);
+
 // Host state carries the editor size and "isHQ"; a preset file does not.
 enum class Purpose { hostState, presetFile };
 

@@ -61,8 +61,11 @@ juce::String folderAttribute (const juce::XmlElement& root, const char* name, co
     if (! SettingsFile::isAbsoluteFolder (value))
         return fallback;
 
-    // File names are joined to folders by concatenation.
-    return value.endsWithChar ('/') || value.endsWithChar ('\\') ? value : value + "/";
+    // File names are joined to folders by concatenation; where '\\' is no separator, a folder
+    // ending in it would name another folder.
+    const bool endsInSeparator = value.endsWithChar ('/') || value.endsWithChar (juce::File::getSeparatorChar());
+    const auto folder = endsInSeparator ? value : value + "/";
+    return SettingsFile::isStorableFolder (folder) ? folder : fallback;
 }
 
 int intAttribute (const juce::XmlElement& root, const char* name, int absent)
@@ -97,9 +100,10 @@ void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
 
         // A value that is not a finite number reads as 0, so that writing it back stays defined.
         for (int i = 0; i < custom->getNumAttributes(); ++i)
-            settings.customSettings.add ({ custom->getAttributeName (i),
-                                           UntrustedText::leadingDouble (custom->getAttributeValue (i)).value_or (0.0),
-                                           i });
+            if (custom->getAttributeName (i).getNumBytesAsUTF8() <= (size_t) SettingsFile::maxCustomNameBytes)
+                settings.customSettings.add ({ custom->getAttributeName (i),
+                                               UntrustedText::leadingDouble (custom->getAttributeValue (i)).value_or (0.0),
+                                               i });
         break;
     }
 }
@@ -184,6 +188,16 @@ bool isAbsoluteFolder (const juce::String& path)
     return ! path.startsWithChar ('~') && juce::File::isAbsolutePath (path);
 }
 
+bool isStorableFolder (const juce::String& path)
+{
+   #if JUCE_WINDOWS
+    const auto length = juce::CharPointer_UTF16::getBytesRequiredFor (path.getCharPointer()) / 2;
+   #else
+    const auto length = path.getNumBytesAsUTF8();
+   #endif
+    return length <= (size_t) maxFolderLength && UntrustedXml::canCarry (path);
+}
+
 juce::File fileOf (const PluginSettings& settings)
 {
     if (! isAbsoluteFolder (settings.settingsFolder))
@@ -215,11 +229,11 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
     root.setAttribute ("pluginName", SettingsFile::productName);
     root.setAttribute ("settingsVersion", settings.currentSettingsVersion);
 
-    // A folder the file cannot carry is left out, so the reader takes the default folder for it
+    // A folder the file cannot store is left out, so the reader takes the default folder for it
     // instead of refusing the whole file.
     const auto setFolder = [&root] (const char* name, const juce::String& folder)
     {
-        if (UntrustedXml::canCarry (folder))
+        if (isStorableFolder (folder))
             root.setAttribute (name, folder);
     };
     setFolder ("presetsPath", settings.presetsPath);
@@ -235,9 +249,12 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
 
     if (! settings.customSettings.isEmpty())
     {
+        // Only what the reader takes back, so that the file stays readable.
         auto* custom = root.createNewChildElement (SettingsFile::customSettingsTag);
         for (const auto& entry : settings.customSettings)
-            custom->setAttribute (entry.name, std::isfinite (entry.value) ? entry.value : 0.0);
+            if (entry.name.getNumBytesAsUTF8() <= (size_t) maxCustomNameBytes
+                && custom->getNumAttributes() < UntrustedXml::maxAttributesPerElement)
+                custom->setAttribute (entry.name, std::isfinite (entry.value) ? entry.value : 0.0);
     }
 
     return document;
@@ -260,10 +277,13 @@ void writeSavedEditorSize (PluginSettings& settings)
     if (file == juce::File())
         return;
 
-    auto root = file.existsAsFile() ? UntrustedXml::parseFile (file) : nullptr;
+    const auto root = file.existsAsFile() ? UntrustedXml::parseFile (file) : nullptr;
 
-    // Classified on a scratch record, so that nothing of the file reaches this instance's record.
+    // Read into a scratch record, so that nothing of the file reaches this instance's record. The
+    // file is rewritten from that record rather than as parsed: the record's writer keeps every
+    // value within what the reader takes back.
     auto scratch = settings;
+    scratch.customSettings.clearQuick();
     if (root == nullptr || SettingsFile::readDocument (scratch, *root) != SettingsFile::DocumentKind::current
         || scratch.fileSettingsVersion < settings.currentSettingsVersion)
     {
@@ -271,7 +291,7 @@ void writeSavedEditorSize (PluginSettings& settings)
         return;
     }
 
-    root->setAttribute ("savedWidth", settings.savedWidth);
-    root->setAttribute ("savedHeight", settings.savedHeight);
-    root->writeTo (file, {});
+    scratch.savedWidth = settings.savedWidth;
+    scratch.savedHeight = settings.savedHeight;
+    SettingsFile::createDocument (scratch)->writeTo (file, {});
 }

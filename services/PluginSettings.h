@@ -1,6 +1,10 @@
 #pragma once
 
+#include <climits>
+
 #include <juce_core/juce_core.h>
+
+#include "services/UntrustedXml.h"
 
 namespace SettingsFile
 {
@@ -11,6 +15,26 @@ inline constexpr const char* productName = "Tallowfen";
 inline constexpr const char* makerName = "Corvane";
 inline constexpr int defaultSavedWidth = 960;
 inline constexpr int defaultSavedHeight = 540;
+
+// The longest folder the system can open, without the terminating zero: UTF-16 units on Windows,
+// bytes elsewhere. A longer folder is treated as missing, which also bounds the file.
+#if JUCE_WINDOWS
+inline constexpr int maxFolderLength = 260 - 1;
+#else
+inline constexpr int maxFolderLength = PATH_MAX - 1;
+#endif
+
+// Longer names of custom settings are dropped: the file writes them back as they came, and with
+// no bound they alone could fill it.
+inline constexpr int maxCustomNameBytes = 1024;
+
+// The largest file the writer can produce, with every value at its longest: five folders whose
+// every character is written as a 10-byte reference ("&#1114111;"), every custom setting of the
+// longest name on a line of its own with the longest number, and 4 KiB for the rest. It must stay
+// readable.
+inline constexpr size_t maxDocumentBytes =
+    5 * (size_t) maxFolderLength * 10 + (size_t) UntrustedXml::maxAttributesPerElement * (maxCustomNameBytes + 128) + 4096;
+static_assert (maxDocumentBytes < UntrustedXml::maxBytes);
 } // namespace SettingsFile
 
 // Folder that holds the maker's folder when nothing else is given: the shared documents folder
@@ -64,9 +88,10 @@ void readSettingsFile (PluginSettings& settings);
 // Writes the whole record as the settings file; a failed write is not reported.
 void writeSettingsFile (PluginSettings& settings);
 
-// Stores only the record's savedWidth and savedHeight in the settings file, keeping whatever
-// another instance has saved there since this record was read. A missing file, or one that is not
-// this product's current settings file, is replaced by the whole record as writeSettingsFile does.
+// Stores only the record's savedWidth and savedHeight in the settings file, keeping the values
+// another instance has saved there since this record was read (as the reader takes them; nothing
+// else of the file). A missing file, or one that is not this product's current settings file, is
+// replaced by the whole record as writeSettingsFile does.
 void writeSavedEditorSize (PluginSettings& settings);
 
 namespace SettingsFile
@@ -83,8 +108,8 @@ enum class DocumentKind
 // of the file does) and tells what kind of document it was.
 DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& root);
 
-// The settings file's element for the record. A folder that XML cannot carry as it is (see
-// UntrustedXml::canCarry) is left out, and reads back as its default folder.
+// The settings file's element for the record. A folder that is not storable (see
+// isStorableFolder) is left out, and reads back as its default folder.
 std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings);
 
 // Whether a file that the reader of XML refused starts with the older layout's root tag, which is
@@ -93,6 +118,10 @@ bool hasOlderRootTag (const juce::File& file);
 
 // Whether a folder from outside counts: an absolute path as it stands ("~" is not a home folder).
 bool isAbsoluteFolder (const juce::String& path);
+
+// Whether the file can store a folder so that it reads back as it is: within maxFolderLength, and
+// carried by XML as it stands (see UntrustedXml::canCarry).
+bool isStorableFolder (const juce::String& path);
 
 // Where the settings file lives: always in the default settings folder, which is the only place
 // the reader looks. settingsPath is a value kept in the file (the news file's folder), never the

@@ -1,7 +1,6 @@
 #include "services/SettingsGUI.h"
 
 #include "controls/Palette.h"
-#include "services/UntrustedXml.h"
 
 namespace corvane
 {
@@ -78,7 +77,7 @@ void pathSetting::buttonClicked (juce::Button* button)
                                    return;
 
                                const auto folder = chosen.getFullPathName() + "/";
-                               if (UntrustedXml::canCarry (folder))
+                               if (SettingsFile::isStorableFolder (folder))
                                    setPath (folder);
                                else
                                    services.notify (*this, "Tallowfen", unstorableFolderNotice);

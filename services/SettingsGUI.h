@@ -16,8 +16,8 @@ public:
     static constexpr int rowHeight = 30;
     // A folder whose path the settings file cannot store as it is leaves the row as it was.
     static constexpr const char* unstorableFolderNotice =
-        "The settings file cannot store this folder's path: it holds control characters or bytes "
-        "that are not UTF-8. Please choose another folder.";
+        "The settings file cannot store this folder's path: it is too long, or holds control "
+        "characters or bytes that are not UTF-8. Please choose another folder.";
 
     pathSetting (PlatformServices& services, const juce::String& caption, const juce::String& folder);
     ~pathSetting() override;

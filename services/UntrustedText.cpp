@@ -51,6 +51,11 @@ Parsed parseSigned (const std::string& ascii, Number& value)
     if (begin != end && (*begin == '+' || *begin == '-'))
         ++begin;
 
+    // One sign at most: from_chars would take a second '-' itself, and negating its smallest
+    // value overflows.
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        return { nullptr, std::errc {}, negative };
+
     const auto [stop, error] = std::from_chars (begin, end, value);
     return { stop == begin ? nullptr : stop, error, negative };
 }

@@ -9,12 +9,12 @@
 namespace UntrustedText
 {
 // The leading integer of a text, as the framework's attribute readers take it: leading blanks, an
-// optional sign, the digits up to the first other character. No digits give 0; a number that
-// int cannot hold gives nullopt.
+// optional sign (one at most), the digits up to the first other character. No digits give 0; a
+// number that int cannot hold gives nullopt.
 std::optional<int> leadingInt (const juce::String& text);
 
-// The leading decimal number of a text (sign, digits, point, exponent), blanks skipped. No number
-// gives 0; nan, infinities and numbers beyond double give nullopt.
+// The leading decimal number of a text (one sign, digits, point, exponent), blanks skipped. No
+// number gives 0; nan, infinities and numbers beyond double give nullopt.
 std::optional<double> leadingDouble (const juce::String& text);
 
 // The whole text (blanks around it allowed) as an integer that int holds; nullopt otherwise.

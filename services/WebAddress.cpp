@@ -90,8 +90,10 @@ std::optional<Parts> split (const juce::String& address)
     }
     else if (host.containsChar (':'))
     {
-        portText = host.fromLastOccurrenceOf (":", true, false);
-        host = host.upToLastOccurrenceOf (":", false, false);
+        // The first colon ends the host: "http://:80:127.0.0.1/" has no host at all, whatever a
+        // cut at the last colon would make of it.
+        portText = host.fromFirstOccurrenceOf (":", true, false);
+        host = host.upToFirstOccurrenceOf (":", false, false);
     }
 
     if (host.isEmpty())
@@ -103,9 +105,10 @@ std::optional<Parts> split (const juce::String& address)
     if (portText.isNotEmpty())
     {
         const auto digits = portText.substring (1);
-        const bool isPort = portText.startsWithChar (':') && digits.isNotEmpty() && digits.length() <= 5
-                         && digits.containsOnly ("0123456789") && digits.getIntValue() <= 65535;
-        port = isPort ? digits.getIntValue() : -1;
+        if (! portText.startsWithChar (':') || digits.isEmpty() || digits.length() > 5
+            || ! digits.containsOnly ("0123456789") || digits.getIntValue() > 65535)
+            return std::nullopt;
+        port = digits.getIntValue();
     }
 
     return Parts { scheme, host.toLowerCase(), port, hasUserInfo };

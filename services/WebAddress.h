@@ -9,18 +9,19 @@ namespace WebAddress
 struct Parts
 {
     juce::String scheme; // lower case
-    juce::String host;   // lower case, without user info and port
-    int port = 0;        // as written, else 80 for http and 443 for https; -1 when not a port number
+    juce::String host;   // lower case, without user info and port; never empty, no ':' outside brackets
+    int port = 0;        // as written, else 80 for http and 443 for https
     bool hasUserInfo = false; // "user@" or "user:password@" before the host
 
     // Scheme, host and port: where credentials may go.
     bool isSameOrigin (const Parts& other) const
     {
-        return port >= 0 && scheme == other.scheme && host == other.host && port == other.port;
+        return scheme == other.scheme && host == other.host && port == other.port;
     }
 };
 
-// Scheme, host and port of an absolute "scheme://host/..." address; nullopt when there is no host.
+// Scheme, host and port of an absolute "scheme://host/..." address; nullopt when there is no host
+// or the port, where one is written, is not 1 to 5 digits up to 65535.
 std::optional<Parts> split (const juce::String& address);
 
 bool isLoopbackHost (const juce::String& host);

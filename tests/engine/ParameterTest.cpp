@@ -57,9 +57,34 @@ TEST (Parameters, ListOrderDefaultsAndFlags)
         EXPECT_FALSE (q->isMetaParameter());
         EXPECT_FALSE (q->locked.load());
     }
+}
 
-    EXPECT_EQ (p->hqParameter, params[0]);
-    EXPECT_EQ (p->toAmpParameter, params[10]);
+// Each named pointer is the parameter of its own row (the compiler checks that there is one per row).
+TEST (Parameters, NamedPointersFollowTheTable)
+{
+    IsolatedProcessor p;
+    const std::pair<juce::AudioProcessorParameterWithID*, const char*> named[] = {
+        { p->hqParameter, "HQ" },
+        { p->powerParameter, "POWER" },
+        { p->levelParameter, "LEVEL" },
+        { p->toneParameter, "TONELO" },
+        { p->distParameter, "DIST" },
+        { p->inputGainParameter, "IGAIN" },
+        { p->outputGainParameter, "OGAIN" },
+        { p->mixParameter, "MIX" },
+        { p->gateParameter, "COMP" },
+        { p->circuitParameter, "MODS" },
+        { p->toAmpParameter, "OUTAMP" },
+    };
+    ASSERT_EQ (std::size (named), parameterTable.size());
+
+    for (size_t i = 0; i < std::size (named); ++i)
+    {
+        SCOPED_TRACE (named[i].second);
+        EXPECT_EQ (named[i].first, p->getParameters()[(int) i]);
+        ASSERT_NE (named[i].first, nullptr);
+        EXPECT_EQ (named[i].first->paramID, named[i].second);
+    }
 }
 
 TEST (Parameters, TextsAndTextToValue)
@@ -109,6 +134,7 @@ TEST (Parameters, TypedTextGivesOnlyValuesThatCanBeSaved)
         { "TONELO", 0.3f, ".5e999999", 1.0f },
         { "TONELO", 0.3f, "1e-999999", 0.0f },
         { "OGAIN", 0.3f, "-6 dB", 0.375f },
+        { "OGAIN", 0.3f, "--6 dB", 0.5f },
         { "LEVEL", 0.3f, "abc", 0.0f },
         { "POWER", 0.0f, "On", 1.0f },
         { "POWER", 1.0f, " off ", 0.0f },

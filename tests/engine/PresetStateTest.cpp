@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/PresetDocument.h"
 #include "support/FifoWatchdog.h"
@@ -448,6 +449,16 @@ TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
               EXPECT_EQ (p.newCurrentHeight.load(), 540);
               EXPECT_EQ (ProcessorTestAccess::loadedVersion (p)[0], 0);
           } },
+        { "two signs are no number",
+          "<Tallowfen_Preset majorVersion=\"--9223372036854775808\" minorVersion=\"+-5\" revisionVersion=\"--5\""
+          " newCurrentWidth=\"--1050\" newCurrentHeight=\"-+810\" Dist=\"--0.9\"/>",
+          [] (BrasswickAudioProcessor& p) {
+              for (int part = 0; part < 3; ++part)
+                  EXPECT_EQ (ProcessorTestAccess::loadedVersion (p)[part], 0) << part;
+              EXPECT_EQ (p.newCurrentWidth.load(), 700);
+              EXPECT_EQ (p.newCurrentHeight.load(), 540);
+              EXPECT_EQ (p.parameter (distIndex).getValue(), 0.0f);
+          } },
         { "sizes just outside the limits",
           "<Tallowfen_Preset newCurrentWidth=\"465\" newCurrentHeight=\"811\"/>",
           [] (BrasswickAudioProcessor& p) {
@@ -469,5 +480,92 @@ TEST (HostileDocuments, WildNumbersAndInstructionsAreReadSafely)
         setUserValues (*p);
         restore (*p, chunkOf (c.text));
         c.check (*p);
+    }
+}
+
+// The worst a name can do: each kept character the one that the framework's writer lengthens most.
+// Read in from a document whose name, escaped, would alone be over the reader's cap, the name is
+// cut, and every document this instance then writes (host state, preset file) reads back whole,
+// with every other field at its longest.
+TEST (HostState, LongNamesAreCutWhereReadInAndEveryDocumentWrittenReadsBack)
+{
+    const struct
+    {
+        const char* label;
+        const char* character; // bytes
+        size_t escapedBytes;
+    } cases[] = {
+        { "quotation mark, the most per byte", "\"", 6 },               // &quot;
+        { "U+10FFFF, the most per character", "\xf4\x8f\xbf\xbf", 10 }, // &#1114111;
+    };
+
+    // The float in 0..1 with the longest text.
+    const auto longest = std::numeric_limits<float>::min();
+    const int readInLength = 174800;
+    TemporaryFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto kept =
+            juce::String::repeatedString (NamesForDocuments::text (c.character), PresetDocument::maxPresetNameLength);
+
+        // The document as this plug-in writes it, the name in single quotes so that it stays short.
+        IsolatedProcessor source;
+        for (int i = 0; i < numParameters; ++i)
+            source->parameter (i).setValue (longest);
+        source->newCurrentWidth = 1050;
+        source->newCurrentHeight = 810;
+        juce::XmlElement written (presetDocumentTag);
+        source->writePresetXml (written, PresetDocument::Purpose::hostState);
+        std::string name;
+        for (int i = 0; i < readInLength; ++i)
+            name += c.character;
+        const auto text = written.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              .replace ("presetName=\"\"", "presetName='" + NamesForDocuments::text (name.c_str()) + "'")
+                              .toStdString();
+        ASSERT_GT (text.size(), (size_t) readInLength);
+
+        const auto expectRead = [&] (BrasswickAudioProcessor& p, bool hostState)
+        {
+            EXPECT_TRUE (p.getCurrentPresetName() == kept) << p.getCurrentPresetName().length();
+            for (int i = 0; i < numParameters; ++i)
+                EXPECT_EQ (p.parameter (i).getValue(), i == hqIndex && ! hostState ? 0.0f : longest) << i;
+            EXPECT_EQ (p.newCurrentWidth.load(), hostState ? 1050 : 700);
+        };
+
+        // Host state: read in, written, and read back on a new instance; a second save is the same.
+        IsolatedProcessor p;
+        restore (*p, chunkOf (text));
+        expectRead (*p, true);
+        const auto saved = stateOf (*p);
+        EXPECT_GE (saved.getSize(), (size_t) PresetDocument::maxPresetNameLength * c.escapedBytes);
+        EXPECT_LE (saved.getSize(), 8 + PresetDocument::maxDocumentBytes + 1);
+
+        IsolatedProcessor next;
+        restore (*next, saved);
+        expectRead (*next, true);
+        EXPECT_TRUE (stateOf (*next) == saved);
+
+        // Preset file: read in, written as the preset bar writes it, and loaded on a new instance.
+        const auto readIn = folder.folder.getChildFile ("read-in.cvp");
+        ASSERT_TRUE (readIn.replaceWithData (text.data(), text.size()));
+        IsolatedProcessor loader;
+        ASSERT_TRUE (loader->loadPresetFile (readIn));
+        expectRead (*loader, false);
+
+        const auto preset = folder.folder.getChildFile ("written.cvp");
+        juce::XmlElement presetXml (presetDocumentTag);
+        loader->writePresetXml (presetXml, PresetDocument::Purpose::presetFile);
+        ASSERT_TRUE (presetXml.writeTo (preset));
+        EXPECT_LE (preset.getSize(), (juce::int64) PresetDocument::maxDocumentBytes);
+
+        IsolatedProcessor reloaded;
+        ASSERT_TRUE (reloaded->loadPresetFile (preset));
+        expectRead (*reloaded, false);
+
+        // A name given by the preset bar is held within the same bound.
+        reloaded->setCurrentPresetName (NamesForDocuments::text (name.c_str()));
+        EXPECT_TRUE (reloaded->getCurrentPresetName() == kept);
     }
 }

@@ -1,9 +1,10 @@
-// The settings file: parsed, read into a record and written back as a document. The reader's file
-// side effects (folders, rewriting the file where its folder says) are left out on purpose: a
-// fuzzed folder could point anywhere on the machine.
+// The settings file: parsed, read into a record and written back as a document that must read
+// again. The reader's file side effects (folders, rewriting the file where its folder says) are
+// left out on purpose: a fuzzed folder could point anywhere on the machine.
 #include "services/PluginSettings.h"
 #include "services/UntrustedXml.h"
 #include "tests/fuzz/FuzzInputFile.h"
+#include "tests/fuzz/WrittenBack.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
         (void) SettingsFile::hasOlderRootTag (file);
 
-    (void) SettingsFile::createDocument (settings)->toString();
+    expectReadable (*SettingsFile::createDocument (settings), SettingsFile::maxDocumentBytes);
     return 0;
 }

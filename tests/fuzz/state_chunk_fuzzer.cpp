@@ -1,7 +1,9 @@
-// The host's state chunk: the framework's XML-to-binary wrapping, parsed and mapped to values.
+// The host's state chunk: the framework's XML-to-binary wrapping, parsed and mapped to values, then
+// written back as the processor would.
 #include <limits>
 
 #include "engine/PresetDocument.h"
+#include "tests/fuzz/WrittenBack.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -9,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     if (const auto xml = PresetDocument::parseStateChunk (data, (int) size))
-        (void) PresetDocument::read (*xml);
+        expectPresetWrittenBackReadable (PresetDocument::read (*xml));
 
     return 0;
 }

@@ -88,7 +88,7 @@ TEST (JucePlatformServices, OpensOnlySafeLinksWithAnArgumentList)
 }
 
 // A page from the network must not reach services on this machine or its local link, nor hide
-// its real host behind user info; look-alikes of those hosts still open.
+// its real host behind user info or a colon; look-alikes of those hosts still open.
 TEST (JucePlatformServices, RefusesLinksToThisMachineAndUserInfo)
 {
     struct Case
@@ -128,6 +128,19 @@ TEST (JucePlatformServices, RefusesLinksToThisMachineAndUserInfo)
         { "http://256.0.0.1/", false },
         { "http://127..1/", false },
         { "http://%31%32%37.0.0.1/", false },
+        // No host, or a host with a colon in it: the authority holds a port only after the host.
+        { "http://:a:b", false },
+        { "http://:80:127.0.0.1/", false },
+        { "http://:8080/", false },
+        { "http://corvane.audio:80:127.0.0.1/", false },
+        { "http://:a:80/", false },
+        { "http://127.0.0.1:80:80/", false },
+        // A written port is 1 to 5 digits up to 65535.
+        { "https://corvane.audio:/", false },
+        { "https://corvane.audio:123456/", false },
+        { "https://corvane.audio:65536/", false },
+        { "https://corvane.audio:8a/", false },
+        { "https://corvane.audio:-1/", false },
         // User info before the host.
         { "https://example.org@evil.example/", false },
         { "https://user:secret@corvane.audio/", false },
@@ -140,6 +153,8 @@ TEST (JucePlatformServices, RefusesLinksToThisMachineAndUserInfo)
         { "https://1.2.3.4/", true },
         { "https://128.0.0.1/", true },
         { "https://169.255.0.1/", true },
+        { "https://corvane.audio:8443/news", true },
+        { "http://corvane.audio:65535?x=1", true },
         { "https://corvane.audio/@tallowfen", true },
         { "https://corvane.audio/?mail=a@b.example", true },
         { "https://corvane.audio/#@evil.example", true },

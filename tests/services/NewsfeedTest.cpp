@@ -130,7 +130,10 @@ TEST (NewsReply, UnsafeOrOverlongLinksAreEmptiedButTheEntryKeepsItsPlace)
                              "https://corvane.audio/a\\tb",
                              "http://127.0.0.1:631/admin/",
                              "http://169.254.169.254/",
-                             "https://example.org@evil.example/" };
+                             "https://example.org@evil.example/",
+                             "http://:a:b",
+                             "http://:80:127.0.0.1/",
+                             "http://127.0.0.1:80:80/" };
 
     std::string json = "[";
     for (auto* link : unsafe)
@@ -391,6 +394,7 @@ TEST (NewsReply, IdsMustBeIntegersThatIntHolds)
                              " {\"id\": 1.9, \"tags\": \"news\"}, {\"id\": 18446744073709551621, \"tags\": \"news\"},"
                              " {\"id\": \"1.9\", \"tags\": \"news\"}, {\"id\": [5], \"tags\": \"news\"},"
                              " {\"id\": -2147483648, \"tags\": \"news\"}, {\"id\": 8.0, \"tags\": \"news\"},"
+                             " {\"id\": \"--9223372036854775808\", \"tags\": \"news\"}, {\"id\": \"+-5\", \"tags\": \"news\"},"
                              " {\"tags\": \"news\"}]";
     ASSERT_EQ (JsonReader::parse (json.data(), json.size(), RestClient::maxJsonDepth, body).status, JsonReader::Status::ok);
 
@@ -459,16 +463,18 @@ TEST (Newsfeed, HostileRepliesAndNewsFilesLeaveTheListsEmpty)
         EXPECT_EQ (newsFile.getSize(), (juce::int64) text.size()) << "left alone";
     }
 
-    // Ids beyond int in the file name no entry.
+    // Ids beyond int in the file name no entry; two signs are no number, which reads as 0.
     TemporaryFolder folder;
     const auto newsFile = folder.folder.getChildFile ("newsfeed.xml");
     ASSERT_TRUE (newsFile.replaceWithText ("<NEWSFEED><NEWS_ITEM newsID=\"99999999999\" newsRead=\"0\"/>"
-                                           "<NEWS_ITEM newsID=\"4\" newsRead=\"1\"/></NEWSFEED>"));
+                                           "<NEWS_ITEM newsID=\"4\" newsRead=\"1\"/>"
+                                           "<NEWS_ITEM newsID=\"--9223372036854775808\" newsRead=\"1\"/></NEWSFEED>"));
     QV_NewsfeedProcessor news;
     news.newsfeedFile = newsFile.getFullPathName();
     news.loadNewsReadStates();
-    ASSERT_EQ (news.readStates.size(), 1);
+    ASSERT_EQ (news.readStates.size(), 2);
     EXPECT_EQ (news.readStates[0].newsID, 4);
+    EXPECT_EQ (news.readStates[1].newsID, 0);
 
     // A FIFO in the news file's place is no news file, and is not waited on.
     const auto fifo = folder.folder.getChildFile ("fifo.xml");

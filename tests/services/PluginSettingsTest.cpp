@@ -30,6 +30,14 @@ protected:
 
     std::unique_ptr<juce::XmlElement> parseWritten() const { return juce::parseXML (settingsFile()); }
 
+    PluginSettings readAtNextStart() const
+    {
+        PluginSettings next;
+        next.baseFolder = settings.baseFolder;
+        readSettingsFile (next);
+        return next;
+    }
+
     // Compared with EXPECT_TRUE so that a failure does not print a whole file.
     juce::String settingsBytes() const { return settingsFile().loadFileAsString(); }
 
@@ -566,4 +574,117 @@ TEST_F (SettingsFileTest, NumbersBeyondTheirTypesReadAsAbsentAndCustomValuesStay
     ASSERT_NE (custom, nullptr);
     EXPECT_EQ (custom->getStringAttribute ("b"), "0.0");
     EXPECT_EQ (custom->getStringAttribute ("f"), "0.0");
+}
+
+// Where '\' is no separator, a folder ending in it is a folder whose name ends in '\'.
+TEST_F (SettingsFileTest, AFolderEndingInABackslashGetsItsSeparator)
+{
+    const auto named = base.folder.getChildFile ("x\\");
+    ASSERT_TRUE (named.getChildFile ("User").createDirectory());
+    const auto value = base.folder.getFullPathName() + "/x\\";
+
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" presetsPath=\"" + value + "\""));
+    readSettingsFile (settings);
+
+   #if JUCE_WINDOWS
+    EXPECT_EQ (settings.presetsPath, value);
+   #else
+    EXPECT_EQ (settings.presetsPath, value + "/");
+    EXPECT_EQ (settings.userPresetFolder, named.getChildFile ("User"));
+   #endif
+}
+
+// The largest file the writer can produce: five folders at the path limit whose every byte is the
+// one that the writer lengthens most ('"' as "&quot;"), and every custom setting of the longest
+// kept name with a long number. Read in, rewritten at once and read back whole at the next start;
+// a folder or a name one byte longer counts as missing.
+TEST_F (SettingsFileTest, FoldersUpToThePathLimitAndTheLargestFileReadBack)
+{
+    const auto folderOf = [] (int bytes, bool separator)
+    { return "/" + juce::String::repeatedString ("\"", bytes - (separator ? 2 : 1)) + (separator ? "/" : ""); };
+    const auto longest = folderOf (SettingsFile::maxFolderLength, true);
+    const auto longestWithoutSeparator = folderOf (SettingsFile::maxFolderLength - 1, false);
+
+    const auto customName = [] (int index, int bytes)
+    { return "c" + juce::String (index).paddedLeft ('0', 3) + juce::String::repeatedString ("n", bytes - 4); };
+    const int customCount = UntrustedXml::maxAttributesPerElement;
+    // As long as a number the writer gives back unchanged gets (it keeps 15 digits).
+    const juce::String customText = "-1.23456789012345e-300";
+    const double customValue = -1.23456789012345e-300;
+
+    juce::String custom = "<CUSTOM_SETTINGS";
+    for (int i = 0; i < customCount; ++i)
+        custom << " " << customName (i, SettingsFile::maxCustomNameBytes + (i == 1 ? 1 : 0)) << "=\"" << customText << "\"";
+    custom << "/>";
+
+    const auto quoted = [] (const juce::String& folder) { return "'" + folder + "'"; };
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"2\" guiSizeSaved=\"1\""
+                                         " presetsPath="
+                                             + quoted (longest) + " samplesPath=" + quoted (longestWithoutSeparator)
+                                             + " settingsPath=" + quoted (longest) + " irFilesPath=" + quoted (longest)
+                                             + " midiMapsPath=" + quoted (longest),
+                                         custom));
+
+    readSettingsFile (settings);
+
+    const auto expectAsRead = [&] (const PluginSettings& s)
+    {
+        EXPECT_TRUE (s.guiSizeSaved);
+        for (const auto* folder : { &s.presetsPath, &s.samplesPath, &s.settingsPath, &s.irFilesPath, &s.midiMapsPath })
+            EXPECT_TRUE (*folder == longest) << folder->length();
+
+        // The name one byte too long is dropped; the others stay in their order.
+        ASSERT_EQ (s.customSettings.size(), customCount - 1);
+        for (int i = 0; i < s.customSettings.size(); ++i)
+        {
+            const auto& entry = s.customSettings.getReference (i);
+            EXPECT_TRUE (entry.name == customName (i == 0 ? 0 : i + 1, SettingsFile::maxCustomNameBytes)) << i;
+            EXPECT_EQ (entry.value, customValue) << i;
+        }
+    };
+
+    expectAsRead (settings);
+    // Read from the file as written by hand: each entry keeps its position there.
+    EXPECT_EQ (settings.customSettings[1].index, 2);
+    const auto rewritten = settingsFile().getSize();
+    EXPECT_GE (rewritten, (juce::int64) 5 * SettingsFile::maxFolderLength * 6);
+    EXPECT_LE (rewritten, (juce::int64) SettingsFile::maxDocumentBytes);
+    expectAsRead (readAtNextStart());
+
+    // One byte more, with or without the separator, and a folder counts as missing.
+    settingsFile().deleteFile();
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" guiSizeSaved=\"1\""
+                                         " presetsPath="
+                                             + quoted (folderOf (SettingsFile::maxFolderLength + 1, true))
+                                             + " samplesPath=" + quoted (folderOf (SettingsFile::maxFolderLength, false))));
+    const auto next = readAtNextStart();
+    EXPECT_TRUE (next.guiSizeSaved);
+    EXPECT_EQ (next.presetsPath, folderPath ("Presets/Tallowfen"));
+    EXPECT_EQ (next.samplesPath, folderPath ("Samples/Tallowfen"));
+}
+
+// The size writer keeps another instance's values, not the file's bytes: what the reader does not
+// take could grow past what it reads when written again.
+TEST_F (SettingsFileTest, TheSizeWriterWritesOnlyWhatTheReaderTakes)
+{
+    readSettingsFile (settings);
+    writeSettingsText (settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                                         "pluginName=\"Tallowfen\" settingsVersion=\"3\" newsfeedDisabled=\"1\" unknown='"
+                                             + juce::String::repeatedString ("\"", 174800) + "'",
+                                         "<other/>"));
+
+    settings.savedWidth = 1000;
+    writeSavedEditorSize (settings);
+
+    EXPECT_LE (settingsFile().getSize(), (juce::int64) SettingsFile::maxDocumentBytes);
+    const auto next = readAtNextStart();
+    EXPECT_EQ (next.savedWidth, 1000);
+    EXPECT_TRUE (next.newsfeedDisabled);
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    EXPECT_FALSE (written->hasAttribute ("unknown"));
+    EXPECT_EQ (written->getNumChildElements(), 0);
 }

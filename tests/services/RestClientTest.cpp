@@ -232,9 +232,10 @@ TEST (RestClient, OnlyHttpsOrLoopbackHttpIsContactedAndHeadersCannotBreakLines)
     LoopbackHttpServer server ([] (const auto&) { return Reply::json ("[]"); });
     const auto port = juce::String (server.getPort());
 
-    for (const auto& base : { "ftp://127.0.0.1:" + port, juce::String ("file:///etc/passwd"), "http://example.invalid:" + port,
-                              "http://127.0.0.1.example.invalid:" + port, "127.0.0.1:" + port,
-                              "http://127.0.0.1:" + port + "/a\r\nX-Injected: 1" })
+    for (const auto& base : { "ftp://127.0.0.1:" + port, juce::String ("file:///etc/passwd"),
+                              "http://example.invalid:" + port, "http://127.0.0.1.example.invalid:" + port,
+                              "127.0.0.1:" + port, "http://127.0.0.1:" + port + "/a\r\nX-Injected: 1",
+                              "http://:" + port + ":127.0.0.1", "http://127.0.0.1:" + port + "x" })
     {
         const auto response = get (base, "news");
         EXPECT_EQ (response.result.getErrorMessage(), RestClient::addressRefused) << base;

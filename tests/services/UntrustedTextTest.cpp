@@ -19,6 +19,14 @@ TEST (UntrustedText, LeadingNumbersAreReadWithoutOverflow)
         { "wide", 0, 0.0 },
         { "", 0, 0.0 },
         { "-", 0, 0.0 },
+        // One sign at most.
+        { "--5", 0, 0.0 },
+        { "+-5", 0, 0.0 },
+        { "-+5", 0, 0.0 },
+        { "++5", 0, 0.0 },
+        { " --9223372036854775808", 0, 0.0 },
+        { "--1e400", 0, 0.0 },
+        { "-9223372036854775808", std::nullopt, -9223372036854775808.0 },
         { "0.9", 0, 0.9 },
         { "1e3", 1, 1000.0 },
         { "2147483647", 2147483647, 2147483647.0 },
@@ -60,7 +68,8 @@ TEST (UntrustedText, WholeIntegersOnly)
 {
     EXPECT_EQ (UntrustedText::wholeInt ("42"), 42);
     EXPECT_EQ (UntrustedText::wholeInt (" -42 "), -42);
-    for (auto* text : { "", "-", "1.9", "42x", "4 2", "1-2", "2147483648", "18446744073709551621", "nan", "true" })
+    for (auto* text :
+         { "", "-", "--5", "+-5", "1.9", "42x", "4 2", "1-2", "2147483648", "18446744073709551621", "nan", "true" })
         EXPECT_EQ (UntrustedText::wholeInt (text), std::nullopt) << text;
 }
 

@@ -254,6 +254,21 @@ TEST_F (SettingsWindowTest, AFolderWhosePathTheFileCannotStoreIsRefusedWithANoti
         EXPECT_EQ (services.requests.back().owner.getComponent(), &gui.presetsRow);
     }
 
+    // Longer than the system's path limit once its separator is added; one byte less is taken.
+    const auto notices = services.count (Kind::notify);
+    const auto longFolder = [this] (int bytes)
+    {
+        const auto parent = base.folder.getFullPathName() + "/";
+        return parent + juce::String::repeatedString ("a", bytes - parent.length());
+    };
+    choose (gui.presetsRow, longFolder (SettingsFile::maxFolderLength));
+    EXPECT_EQ (gui.presetsRow.path, presetsBefore);
+    ASSERT_EQ (services.count (Kind::notify), notices + 1);
+    EXPECT_EQ (services.requests.back().message, corvane::pathSetting::unstorableFolderNotice);
+    choose (gui.irRow, longFolder (SettingsFile::maxFolderLength - 1));
+    EXPECT_EQ (gui.irRow.path, longFolder (SettingsFile::maxFolderLength - 1) + "/");
+    EXPECT_EQ (services.count (Kind::notify), notices + 1);
+
     // What is saved reads back whole at the next start.
     gui.newsfeedToggle.setToggleState (true, juce::dontSendNotification);
     gui.buttonClicked (&gui.saveButton);
@@ -261,6 +276,7 @@ TEST_F (SettingsWindowTest, AFolderWhosePathTheFileCannotStoreIsRefusedWithANoti
     EXPECT_TRUE (next.newsfeedDisabled);
     EXPECT_EQ (next.samplesPath, samples + "/");
     EXPECT_EQ (next.presetsPath, presetsBefore);
+    EXPECT_EQ (next.irFilesPath, longFolder (SettingsFile::maxFolderLength - 1) + "/");
 }
 
 TEST_F (SettingsWindowTest, AFolderChosenAfterTheWindowWentChangesNothing)

@@ -88,6 +88,10 @@ void RealPointer::ringWindows()
     if (display == nullptr)
         return;
 
+    // A window can be gone by the time the server reads its ring (a dialog that just closed);
+    // Xlib's default answer to that error ends the process. The ring is then for nobody: the
+    // errors of this one round trip are ignored.
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         const auto window = (Window) (juce::pointer_sized_uint) juce::ComponentPeer::getPeer (i)->getNativeHandle();
@@ -98,7 +102,8 @@ void RealPointer::ringWindows()
         ring.xclient.format = 32;
         XSendEvent (asDisplay (display), window, False, NoEventMask, &ring);
     }
-    XFlush (asDisplay (display));
+    XSync (asDisplay (display), False);
+    XSetErrorHandler (previousHandler);
 }
 
 bool RealPointer::pumpUntil (const std::function<bool()>& done, int timeoutMs)

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libcurl4-openssl-dev libexpat1-dev rapidjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
+    libjack-jackd2-dev jackd2
     fonts-dejavu-core fonts-font-awesome
     xvfb xauth x11-utils libxtst-dev
     clang libclang-rt-dev
@@ -30,5 +31,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
+# jackd2 asks whether to raise the realtime limits; the tests run its server without realtime.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -11,8 +11,8 @@ for ttl in "$bundle"/*.ttl; do
 done
 
 # Hosts file a plug-in under its class, and lilv names a class only from a definition it has
-# read: the LV2 specification's own bundle is not on a machine where only a host is installed
-# (Debian ships it in lv2-dev), so the definition comes along, as the specification states it.
+# read: the LV2 standard's own core bundle is not on a machine where only a host is installed
+# (Debian ships it in lv2-dev), so the definition comes along, as the standard states it.
 if ! grep -q '^lv2:DistortionPlugin$' "$bundle/manifest.ttl"; then
     cat >>"$bundle/manifest.ttl" <<'EOF'
 

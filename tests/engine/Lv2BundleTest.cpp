@@ -23,7 +23,7 @@ TEST (Lv2Bundle, UriNameAndPorts)
     EXPECT_TRUE (report.startsWith (TALLOWFEN_LV2_URI)) << report;
     EXPECT_FALSE (report.containsIgnoreCase ("error")) << report;
     EXPECT_TRUE (report.contains ("Name:              Tallowfen"));
-    // Filed under its class also where the LV2 specification's own bundle is not installed.
+    // Filed under its class also where the LV2 standard's own core bundle is not installed.
     EXPECT_TRUE (report.contains ("Class:             Distortion Plugin")) << report;
     EXPECT_TRUE (report.contains ("Author:            Corvane"));
     // No e-mail rather than an empty one, which a host shows as a file path.

@@ -69,10 +69,15 @@ Name=Tallowfen
 GenericName=Overdrive Pedal
 Comment=Analog modeled overdrive pedal.
 Exec=${tallowfen_app_path}
+Icon=audio.corvane.tallowfen
 Terminal=false
 Categories=AudioVideo;Audio;
 \")")
 install(FILES "${tallowfen_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# Desktop menus find the entry's icon by name in the icon theme that every theme falls back on.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/images/icon.png"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps"
+    RENAME audio.corvane.tallowfen.png)
 
 # Every installed binary embeds the fonts, so their licences travel inside each bundle and with
 # the programs in bin/. Debian names every such file "copyright": the package folder keeps them apart.

@@ -11,11 +11,11 @@ target_compile_features(tallowfen_lv2_turtle_writer PRIVATE cxx_std_17)
 find_package(Threads REQUIRED)
 target_link_libraries(tallowfen_lv2_turtle_writer PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
 
-set(tallowfen_lv2_helper_script "${CMAKE_BINARY_DIR}/lv2-turtle-writer.sh")
+set(tallowfen_lv2_helper_script "${PROJECT_BINARY_DIR}/lv2-turtle-writer.sh")
 file(GENERATE OUTPUT "${tallowfen_lv2_helper_script}"
     CONTENT "#!/bin/sh
 set -e
-home='${CMAKE_BINARY_DIR}/lv2-turtle-writer-home'
+home='${PROJECT_BINARY_DIR}/lv2-turtle-writer-home'
 rm -rf \"$home\"
 mkdir -p \"$home\"
 HOME=\"$home\" XDG_CONFIG_HOME=\"$home/.config\" XDG_CACHE_HOME=\"$home/.cache\" XDG_DATA_HOME=\"$home/.local/share\" \\

@@ -90,12 +90,23 @@ entry=$root$applications/audio.corvane.tallowfen.desktop
 expect_file "$entry"
 if [ -f "$entry" ]; then
     [ "$(head -n 1 "$entry")" = "[Desktop Entry]" ] || fail "$entry starts with no [Desktop Entry]"
-    for line in "Type=Application" "Name=Tallowfen" "Exec=$bindir/$app" "Categories=AudioVideo;Audio;"; do
+    for line in "Type=Application" "Name=Tallowfen" "Exec=$bindir/$app" "Icon=audio.corvane.tallowfen" \
+        "Categories=AudioVideo;Audio;"; do
         grep -qxF "$line" "$entry" || fail "$entry has no line $line"
     done
     if command -v desktop-file-validate > /dev/null && ! desktop-file-validate "$entry"; then
         fail "$entry is not a valid desktop entry"
     fi
+fi
+
+# The entry's icon, where the icon theme looks for a 256-pixel application icon by that name.
+icon=$root$(dirname "$applications")/icons/hicolor/256x256/apps/audio.corvane.tallowfen.png
+expect_file "$icon"
+if [ -f "$icon" ]; then
+    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$icon is no PNG"
+    # The PNG header's width and height, big-endian at bytes 16 to 23.
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = "0 0 1 0 0 0 1 0" ] \
+        || fail "$icon is not 256 x 256"
 fi
 
 # Font licences: inside each bundle and with the programs, one folder per package.

@@ -23,6 +23,7 @@ check led.png 36 72 yes               # lit, dark
 check footswitch_up.png 386 286 yes
 check footswitch_down.png 386 286 yes
 check logo_about.png 165 32 yes
+check icon.png 256 256 yes             # desktop icon, not embedded
 if [ -f "$dir/logo.svg" ]; then
     grep -q 'viewBox="0 0 722.30582 134.12806"' "$dir/logo.svg" || { echo "logo.svg: view box"; fail=1; }
     if grep -q -e '<text' -e '@font-face' "$dir/logo.svg"; then echo "logo.svg: holds text or fonts"; fail=1; fi

@@ -4,7 +4,8 @@
 #   tools/art/render_all.sh            final quality
 #   DRAFT=1 tools/art/render_all.sh    few samples and every 8th knob frame, for a quick look
 #   tools/art/render_all.sh pedal led  only the named stages (background logo pedal knobs led
-#                                      footswitch; strips restitches the knob frames)
+#                                      footswitch icon; strips restitches the knob frames; icon
+#                                      assembles the desktop icon from the pictures already made)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -19,7 +20,7 @@ else
     pedal_samples=384; part_samples=160; knob_samples=64; knob_step=1; bg_samples=32
 fi
 
-stages="${*:-background logo pedal knobs led footswitch}"
+stages="${*:-background logo pedal knobs led footswitch icon}"
 want() { case " $stages " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 blend() {
@@ -106,6 +107,25 @@ blend "$here/pedal_scene.py" -- --what footswitch_up --out "$work" --samples "$p
 blend "$here/pedal_scene.py" -- --what footswitch_down --out "$work" --samples "$part_samples"
 png "$work/footswitch_up.png" "$out/footswitch_up.png"
 png "$work/footswitch_down.png" "$out/footswitch_down.png"
+fi
+
+if want icon; then
+echo "icon"
+# The pedal as the editor shows it (knobs at noon, LED dark, footswitch up), from above, fitted
+# into the square that desktop menus show.
+convert "$out/knob_drive.png" -crop 119x120+0+7680 +repage "$work/icon_drive.png"
+convert "$out/knob_level.png" -crop 119x120+0+7680 +repage "$work/icon_level.png"
+convert "$out/knob_tone.png" -crop 106x101+0+6464 +repage "$work/icon_tone.png"
+convert "$out/led.png" -crop 36x36+0+36 +repage "$work/icon_led.png"
+convert "$out/pedal.png" \
+    "$work/icon_drive.png" -geometry +72+70 -composite \
+    "$work/icon_level.png" -geometry +314+70 -composite \
+    "$work/icon_tone.png" -geometry +198+166 -composite \
+    "$work/icon_led.png" -geometry +232+48 -composite \
+    "$out/footswitch_up.png" -geometry +52+546 -composite \
+    -trim +repage -filter Lanczos -resize 256x256 -background none -gravity center -extent 256x256 \
+    "$work/icon.png"
+png "$work/icon.png" "$out/icon.png"
 fi
 
 "$here/check_sizes.sh"

@@ -1,10 +1,21 @@
 #include "engine/BrasswickAudioProcessor.h"
 
+#include <algorithm>
+
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "engine/BusLayouts.h"
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
 #include "engine/dsp/FlushToZero.h"
 #include "services/DefaultPreset.h"
+
+namespace
+{
+juce::AudioChannelSet startingChannelSet()
+{
+    return juce::AudioChannelSet::canonicalChannelSet (acceptedChannelCounts.front());
+}
+} // namespace
 
 BrasswickAudioProcessor::BrasswickAudioProcessor()
     : BrasswickAudioProcessor (ProcessorEnvironment::fromBuild())
@@ -12,9 +23,8 @@ BrasswickAudioProcessor::BrasswickAudioProcessor()
 }
 
 BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& environmentToUse)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (
+        BusesProperties().withInput ("Input", startingChannelSet(), true).withOutput ("Output", startingChannelSet(), true)),
       constructionTime (juce::Time::getMillisecondCounter()),
       environment (environmentToUse)
 {
@@ -108,10 +118,12 @@ bool BrasswickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 {
     const auto& output = layouts.getMainOutputChannelSet();
 
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (layouts.getMainInputChannelSet() != output)
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    return std::any_of (acceptedChannelCounts.begin(), acceptedChannelCounts.end(),
+                        [&output] (int channels)
+                        { return output == juce::AudioChannelSet::canonicalChannelSet (channels); });
 }
 
 juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()

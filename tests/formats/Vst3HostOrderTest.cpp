@@ -207,6 +207,7 @@ namespace
 {
 using Steinberg::Vst::SpeakerArrangement;
 namespace Speakers = Steinberg::Vst::SpeakerArr;
+constexpr SpeakerArrangement leftOnly = Steinberg::Vst::kSpeakerL;
 
 double rmsOf (const std::vector<float>& samples)
 {
@@ -238,47 +239,152 @@ std::vector<std::vector<float>> renderedOnStereoBuses (Module& module)
     return reference.rendered();
 }
 
-const char* arrangementName (SpeakerArrangement arrangement)
+std::string arrangementName (SpeakerArrangement arrangement)
 {
-    return arrangement == Speakers::kMono ? "mono" : arrangement == Speakers::kStereo ? "stereo" : "other";
+    switch (arrangement)
+    {
+        case Speakers::kMono:
+            return "mono";
+        case Speakers::kStereo:
+            return "stereo";
+        case Speakers::kStereoSurround:
+            return "LsRs";
+        case Speakers::kStereoCenter:
+            return "LcRc";
+        case leftOnly:
+            return "L only";
+        case Speakers::k51:
+            return "5.1";
+        default:
+            return std::to_string (arrangement);
+    }
+}
+
+struct BusRequest
+{
+    SpeakerArrangement input, output;
+
+    std::string name() const { return arrangementName (input) + " in, " + arrangementName (output) + " out"; }
+};
+
+// An instance on the buses its host holds: asked for stereo/stereo on creation, as Ardour does,
+// then for the held pair.
+std::unique_ptr<Instance> instanceHolding (Module& module, SpeakerArrangement held)
+{
+    auto instance = std::make_unique<Instance> (module);
+    EXPECT_TRUE (instance->ok()) << instance->error();
+    EXPECT_EQ (instance->requestBuses (held, held), Steinberg::kResultTrue) << arrangementName (held);
+    instance->passChannels (held == Speakers::kMono ? 1 : 2);
+    return instance;
+}
+
+// The buses read back are the held ones, and the host's buffers of that size sound as on an
+// instance that was never asked anything else (a mono instance as the reference's first channel).
+void expectHeldBusesSound (Instance& instance, SpeakerArrangement held, const std::vector<std::vector<float>>& stereo)
+{
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kInput)), arrangementName (held));
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kOutput)), arrangementName (held));
+
+    instance.prepare (rate, block);
+    instance.setProcessing (true);
+    instance.process (renderBlocks);
+
+    const size_t channels = held == Speakers::kMono ? 1 : 2;
+    ASSERT_EQ (instance.rendered().size(), channels);
+    for (size_t channel = 0; channel < channels; ++channel)
+        EXPECT_LE (largestDifference (instance.rendered()[channel], stereo[channel]), 1.0e-6f)
+            << "channel " << channel << " (rms " << rmsOf (instance.rendered()[channel]) << ")";
 }
 } // namespace
 
 // Buses a host asks for and then ignores: Ardour, on a mono track with strict I/O, asks for
 // stereo/stereo, then for stereo in and mono out, and passes two-channel buses whatever the
-// plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through.
+// plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through;
+// pairs of the same channel counts as an accepted one included.
 TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
 {
     const auto expected = renderedOnStereoBuses (*module);
     ASSERT_EQ (expected.size(), 2u);
     ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
 
-    struct Request
+    struct Case
     {
-        SpeakerArrangement input, output;
+        SpeakerArrangement held;
+        BusRequest request;
     };
-    const Request refused[] = {
+    const Case refused[] = {
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::kMono } },
+        { Speakers::kStereo, { Speakers::kMono, Speakers::kStereo } },
+        { Speakers::kStereo, { Speakers::k51, Speakers::k51 } },
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::k51 } },
+        { Speakers::kStereo, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
+        { Speakers::kStereo, { leftOnly, leftOnly } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kMono } },
+        { Speakers::kMono, { Speakers::kMono, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::k51, Speakers::k51 } },
+        { Speakers::kMono, { leftOnly, leftOnly } },
+        { Speakers::kMono, { Speakers::kMono, leftOnly } },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+        auto instance = instanceHolding (*module, c.held);
+        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
+        expectHeldBusesSound (*instance, c.held, expected);
+    }
+}
+
+// A pair with the channel counts of an accepted one but other speakers: the framework's wrapper
+// answers it with its own nearest accepted pair while reporting the refusal.
+TEST_F (Vst3HostOrder, DISABLED_RefusedBusRequestOfAcceptedChannelCountsLeavesTheBuses)
+{
+    const auto expected = renderedOnStereoBuses (*module);
+
+    struct Case
+    {
+        SpeakerArrangement held;
+        BusRequest request;
+    };
+    const Case refused[] = {
+        { Speakers::kMono, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
+        { Speakers::kMono, { Speakers::kStereoCenter, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kStereoSurround } },
+        { Speakers::kStereo, { Speakers::kMono, leftOnly } },
+        { Speakers::kStereo, { leftOnly, Speakers::kMono } },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+        auto instance = instanceHolding (*module, c.held);
+        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
+        expectHeldBusesSound (*instance, c.held, expected);
+    }
+}
+
+TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)
+{
+    const auto expected = renderedOnStereoBuses (*module);
+
+    struct Case
+    {
+        SpeakerArrangement held, asked;
+    };
+    const Case granted[] = {
         { Speakers::kStereo, Speakers::kMono },
         { Speakers::kMono, Speakers::kStereo },
-        { Speakers::k51, Speakers::k51 },
-        { Speakers::kStereo, Speakers::k51 },
+        { Speakers::kMono, Speakers::kMono },
+        { Speakers::kStereo, Speakers::kStereo },
     };
 
-    for (const auto& request : refused)
+    for (const auto& c : granted)
     {
-        SCOPED_TRACE (std::string (arrangementName (request.input)) + " in, " + arrangementName (request.output) + " out");
-        auto instance = makeInstance(); // asked for stereo/stereo first, as Ardour does
-        EXPECT_EQ (instance->requestBuses (request.input, request.output), Steinberg::kResultFalse);
-        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kInput), Speakers::kStereo);
-        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kOutput), Speakers::kStereo);
-
-        instance->prepare (rate, block);
-        instance->setProcessing (true);
-        instance->process (renderBlocks);
-        ASSERT_EQ (instance->rendered().size(), 2u);
-        for (size_t channel = 0; channel < 2; ++channel)
-            EXPECT_LE (largestDifference (instance->rendered()[channel], expected[channel]), 1.0e-6f)
-                << "channel " << channel << " (rms " << rmsOf (instance->rendered()[channel]) << ")";
+        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + arrangementName (c.asked));
+        auto instance = instanceHolding (*module, c.held);
+        EXPECT_EQ (instance->requestBuses (c.asked, c.asked), Steinberg::kResultTrue);
+        instance->passChannels (c.asked == Speakers::kMono ? 1 : 2);
+        expectHeldBusesSound (*instance, c.asked, expected);
     }
 }
 

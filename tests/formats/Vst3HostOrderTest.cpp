@@ -267,6 +267,12 @@ struct BusRequest
     std::string name() const { return arrangementName (input) + " in, " + arrangementName (output) + " out"; }
 };
 
+struct RefusedRequest
+{
+    SpeakerArrangement held;
+    BusRequest request;
+};
+
 // An instance on the buses its host holds: asked for stereo/stereo on creation, as Ardour does,
 // then for the held pair.
 std::unique_ptr<Instance> instanceHolding (Module& module, SpeakerArrangement held)
@@ -295,6 +301,14 @@ void expectHeldBusesSound (Instance& instance, SpeakerArrangement held, const st
         EXPECT_LE (largestDifference (instance.rendered()[channel], stereo[channel]), 1.0e-6f)
             << "channel " << channel << " (rms " << rmsOf (instance.rendered()[channel]) << ")";
 }
+
+void expectRefusalKeepsTheHeldBuses (Module& module, const RefusedRequest& c, const std::vector<std::vector<float>>& stereo)
+{
+    SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+    auto instance = instanceHolding (module, c.held);
+    EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
+    expectHeldBusesSound (*instance, c.held, stereo);
+}
 } // namespace
 
 // Buses a host asks for and then ignores: Ardour, on a mono track with strict I/O, asks for
@@ -307,12 +321,7 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
     ASSERT_EQ (expected.size(), 2u);
     ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
 
-    struct Case
-    {
-        SpeakerArrangement held;
-        BusRequest request;
-    };
-    const Case refused[] = {
+    const RefusedRequest refused[] = {
         { Speakers::kStereo, { Speakers::kStereo, Speakers::kMono } },
         { Speakers::kStereo, { Speakers::kMono, Speakers::kStereo } },
         { Speakers::kStereo, { Speakers::k51, Speakers::k51 } },
@@ -327,26 +336,19 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
     };
 
     for (const auto& c : refused)
-    {
-        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
-        auto instance = instanceHolding (*module, c.held);
-        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
-        expectHeldBusesSound (*instance, c.held, expected);
-    }
+        expectRefusalKeepsTheHeldBuses (*module, c, expected);
 }
 
-// A pair with the channel counts of an accepted one but other speakers: the framework's wrapper
-// answers it with its own nearest accepted pair while reporting the refusal.
+// A pair with the channel counts of an accepted one but other speakers passes the wrapper's list
+// of channel pairs; the framework's wrapper then applies its own nearest accepted pair while it
+// reports the refusal, and the host's buffers meet buses of another size. No hook of the
+// processor tells that change from a granted one, so these wait for a wrapper that leaves the
+// buses alone on a refusal (--gtest_also_run_disabled_tests shows where it stands).
 TEST_F (Vst3HostOrder, DISABLED_RefusedBusRequestOfAcceptedChannelCountsLeavesTheBuses)
 {
     const auto expected = renderedOnStereoBuses (*module);
 
-    struct Case
-    {
-        SpeakerArrangement held;
-        BusRequest request;
-    };
-    const Case refused[] = {
+    const RefusedRequest refused[] = {
         { Speakers::kMono, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
         { Speakers::kMono, { Speakers::kStereoCenter, Speakers::kStereo } },
         { Speakers::kMono, { Speakers::kStereo, Speakers::kStereoSurround } },
@@ -355,12 +357,7 @@ TEST_F (Vst3HostOrder, DISABLED_RefusedBusRequestOfAcceptedChannelCountsLeavesTh
     };
 
     for (const auto& c : refused)
-    {
-        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
-        auto instance = instanceHolding (*module, c.held);
-        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
-        expectHeldBusesSound (*instance, c.held, expected);
-    }
+        expectRefusalKeepsTheHeldBuses (*module, c, expected);
 }
 
 TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)

@@ -116,14 +116,15 @@ juce::String BrasswickAudioProcessor::getCircuitName() const
 //==============================================================================
 bool BrasswickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto& output = layouts.getMainOutputChannelSet();
+    // Counts, not speaker names: the VST3 wrapper's list of pairs compares counts only, and a
+    // pair it lets through but the processor refused would be swapped for the wrapper's own
+    // nearest pair while the host is told "refused", leaving the host's buffers unmatched.
+    const auto channels = layouts.getMainOutputChannelSet().size();
 
-    if (layouts.getMainInputChannelSet() != output)
+    if (layouts.getMainInputChannelSet().size() != channels)
         return false;
 
-    return std::any_of (acceptedChannelCounts.begin(), acceptedChannelCounts.end(),
-                        [&output] (int channels)
-                        { return output == juce::AudioChannelSet::canonicalChannelSet (channels); });
+    return std::find (acceptedChannelCounts.begin(), acceptedChannelCounts.end(), channels) != acceptedChannelCounts.end();
 }
 
 juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()

@@ -81,13 +81,15 @@ TEST (Processor, BusLayouts)
         { Set::quadraphonic(), Set::quadraphonic(), false },
         { Set::disabled(), Set::disabled(), false },
         { Set::disabled(), Set::stereo(), false },
-        // The channel counts of an accepted layout, other speakers.
-        { surroundPair, surroundPair, false },
-        { Set::stereo(), surroundPair, false },
-        { Set::discreteChannels (2), Set::discreteChannels (2), false },
-        { leftOnly, leftOnly, false },
-        { Set::mono(), leftOnly, false },
-        { Set::discreteChannels (1), Set::discreteChannels (1), false },
+        // The channel counts of an accepted layout, other speakers: taken as a pair or as mono.
+        { surroundPair, surroundPair, true },
+        { Set::stereo(), surroundPair, true },
+        { Set::discreteChannels (2), Set::discreteChannels (2), true },
+        { leftOnly, leftOnly, true },
+        { Set::mono(), leftOnly, true },
+        { Set::discreteChannels (1), Set::discreteChannels (1), true },
+        { surroundPair, Set::mono(), false },
+        { leftOnly, Set::stereo(), false },
     };
     for (const auto& c : cases)
     {

@@ -267,35 +267,42 @@ struct BusRequest
     std::string name() const { return arrangementName (input) + " in, " + arrangementName (output) + " out"; }
 };
 
-struct RefusedRequest
+struct RefusedRequest // or granted: the pair held, and the request
 {
     SpeakerArrangement held;
     BusRequest request;
 };
 
+// Channels of an arrangement: one bit per speaker.
+int channelsOf (SpeakerArrangement arrangement)
+{
+    return Steinberg::Vst::SpeakerArr::getChannelCount (arrangement);
+}
+
 // An instance on the buses its host holds: asked for stereo/stereo on creation, as Ardour does,
 // then for the held pair.
-std::unique_ptr<Instance> instanceHolding (Module& module, SpeakerArrangement held)
+std::unique_ptr<Instance> instanceHolding (Module& module, const BusRequest& held)
 {
     auto instance = std::make_unique<Instance> (module);
     EXPECT_TRUE (instance->ok()) << instance->error();
-    EXPECT_EQ (instance->requestBuses (held, held), Steinberg::kResultTrue) << arrangementName (held);
-    instance->passChannels (held == Speakers::kMono ? 1 : 2);
+    EXPECT_EQ (instance->requestBuses (held.input, held.output), Steinberg::kResultTrue) << held.name();
+    instance->passChannels (channelsOf (held.output));
     return instance;
 }
 
 // The buses read back are the held ones, and the host's buffers of that size sound as on an
-// instance that was never asked anything else (a mono instance as the reference's first channel).
-void expectHeldBusesSound (Instance& instance, SpeakerArrangement held, const std::vector<std::vector<float>>& stereo)
+// instance that was never asked anything else (a one-channel instance as the reference's first
+// channel).
+void expectHeldBusesSound (Instance& instance, const BusRequest& held, const std::vector<std::vector<float>>& stereo)
 {
-    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kInput)), arrangementName (held));
-    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kOutput)), arrangementName (held));
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kInput)), arrangementName (held.input));
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kOutput)), arrangementName (held.output));
 
     instance.prepare (rate, block);
     instance.setProcessing (true);
     instance.process (renderBlocks);
 
-    const size_t channels = held == Speakers::kMono ? 1 : 2;
+    const auto channels = static_cast<size_t> (channelsOf (held.output));
     ASSERT_EQ (instance.rendered().size(), channels);
     for (size_t channel = 0; channel < channels; ++channel)
         EXPECT_LE (largestDifference (instance.rendered()[channel], stereo[channel]), 1.0e-6f)
@@ -305,16 +312,16 @@ void expectHeldBusesSound (Instance& instance, SpeakerArrangement held, const st
 void expectRefusalKeepsTheHeldBuses (Module& module, const RefusedRequest& c, const std::vector<std::vector<float>>& stereo)
 {
     SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
-    auto instance = instanceHolding (module, c.held);
+    const BusRequest held { c.held, c.held };
+    auto instance = instanceHolding (module, held);
     EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
-    expectHeldBusesSound (*instance, c.held, stereo);
+    expectHeldBusesSound (*instance, held, stereo);
 }
 } // namespace
 
 // Buses a host asks for and then ignores: Ardour, on a mono track with strict I/O, asks for
 // stereo/stereo, then for stereo in and mono out, and passes two-channel buses whatever the
-// plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through;
-// pairs of the same channel counts as an accepted one included.
+// plug-in answered. A refused pair must leave the plug-in as it was, so the sound goes through.
 TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
 {
     const auto expected = renderedOnStereoBuses (*module);
@@ -326,29 +333,30 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
         { Speakers::kStereo, { Speakers::kMono, Speakers::kStereo } },
         { Speakers::kStereo, { Speakers::k51, Speakers::k51 } },
         { Speakers::kStereo, { Speakers::kStereo, Speakers::k51 } },
-        { Speakers::kStereo, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
-        { Speakers::kStereo, { leftOnly, leftOnly } },
         { Speakers::kMono, { Speakers::kStereo, Speakers::kMono } },
         { Speakers::kMono, { Speakers::kMono, Speakers::kStereo } },
         { Speakers::kMono, { Speakers::k51, Speakers::k51 } },
-        { Speakers::kMono, { leftOnly, leftOnly } },
-        { Speakers::kMono, { Speakers::kMono, leftOnly } },
+        { Speakers::kStereo, { Speakers::kStereoSurround, Speakers::kMono } },
+        { Speakers::kMono, { leftOnly, Speakers::kStereoSurround } },
     };
 
     for (const auto& c : refused)
         expectRefusalKeepsTheHeldBuses (*module, c, expected);
 }
 
-// A pair with the channel counts of an accepted one but other speakers passes the wrapper's list
-// of channel pairs; the framework's wrapper then applies its own nearest accepted pair while it
-// reports the refusal, and the host's buffers meet buses of another size. No hook of the
-// processor tells that change from a granted one, so these wait for a wrapper that leaves the
-// buses alone on a refusal (--gtest_also_run_disabled_tests shows where it stands).
-TEST_F (Vst3HostOrder, DISABLED_RefusedBusRequestOfAcceptedChannelCountsLeavesTheBuses)
+// Every pair the wrapper's list of channel counts lets through is granted, whatever speakers it
+// names: the wrapper swaps a refused pair for its own nearest one while it reports the refusal,
+// so a pair of accepted counts must never be refused. The host's buffers then take the granted
+// size, and a pair sounds as stereo, one channel as the stereo render's first.
+TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)
 {
     const auto expected = renderedOnStereoBuses (*module);
 
-    const RefusedRequest refused[] = {
+    const RefusedRequest granted[] = {
+        { Speakers::kStereo, { Speakers::kMono, Speakers::kMono } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::kMono, Speakers::kMono } },
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::kStereo } },
         { Speakers::kMono, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
         { Speakers::kMono, { Speakers::kStereoCenter, Speakers::kStereo } },
         { Speakers::kMono, { Speakers::kStereo, Speakers::kStereoSurround } },
@@ -356,32 +364,13 @@ TEST_F (Vst3HostOrder, DISABLED_RefusedBusRequestOfAcceptedChannelCountsLeavesTh
         { Speakers::kStereo, { leftOnly, Speakers::kMono } },
     };
 
-    for (const auto& c : refused)
-        expectRefusalKeepsTheHeldBuses (*module, c, expected);
-}
-
-TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)
-{
-    const auto expected = renderedOnStereoBuses (*module);
-
-    struct Case
-    {
-        SpeakerArrangement held, asked;
-    };
-    const Case granted[] = {
-        { Speakers::kStereo, Speakers::kMono },
-        { Speakers::kMono, Speakers::kStereo },
-        { Speakers::kMono, Speakers::kMono },
-        { Speakers::kStereo, Speakers::kStereo },
-    };
-
     for (const auto& c : granted)
     {
-        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + arrangementName (c.asked));
-        auto instance = instanceHolding (*module, c.held);
-        EXPECT_EQ (instance->requestBuses (c.asked, c.asked), Steinberg::kResultTrue);
-        instance->passChannels (c.asked == Speakers::kMono ? 1 : 2);
-        expectHeldBusesSound (*instance, c.asked, expected);
+        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+        auto instance = instanceHolding (*module, { c.held, c.held });
+        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultTrue);
+        instance->passChannels (channelsOf (c.request.output));
+        expectHeldBusesSound (*instance, c.request, expected);
     }
 }
 

@@ -1,10 +1,21 @@
 #include "engine/BrasswickAudioProcessor.h"
 
+#include <algorithm>
+
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "engine/BusLayouts.h"
 #include "engine/PresetDocument.h"
 #include "engine/dsp/CircuitNames.h"
 #include "engine/dsp/FlushToZero.h"
 #include "services/DefaultPreset.h"
+
+namespace
+{
+juce::AudioChannelSet startingChannelSet()
+{
+    return juce::AudioChannelSet::canonicalChannelSet (acceptedChannelCounts.front());
+}
+} // namespace
 
 BrasswickAudioProcessor::BrasswickAudioProcessor()
     : BrasswickAudioProcessor (ProcessorEnvironment::fromBuild())
@@ -12,9 +23,8 @@ BrasswickAudioProcessor::BrasswickAudioProcessor()
 }
 
 BrasswickAudioProcessor::BrasswickAudioProcessor (const ProcessorEnvironment& environmentToUse)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (
+        BusesProperties().withInput ("Input", startingChannelSet(), true).withOutput ("Output", startingChannelSet(), true)),
       constructionTime (juce::Time::getMillisecondCounter()),
       environment (environmentToUse)
 {
@@ -106,12 +116,15 @@ juce::String BrasswickAudioProcessor::getCircuitName() const
 //==============================================================================
 bool BrasswickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto& output = layouts.getMainOutputChannelSet();
+    // Counts, not speaker names: the VST3 wrapper's list of pairs compares counts only, and a
+    // pair it lets through but the processor refused would be swapped for the wrapper's own
+    // nearest pair while the host is told "refused", leaving the host's buffers unmatched.
+    const auto channels = layouts.getMainOutputChannelSet().size();
 
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (layouts.getMainInputChannelSet().size() != channels)
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    return std::find (acceptedChannelCounts.begin(), acceptedChannelCounts.end(), channels) != acceptedChannelCounts.end();
 }
 
 juce::AudioProcessorEditor* BrasswickAudioProcessor::createEditor()

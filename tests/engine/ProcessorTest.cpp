@@ -47,6 +47,8 @@ TEST (Processor, Identity)
     EXPECT_EQ (p->getBusCount (true), 1);
     EXPECT_EQ (p->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (p->getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (p->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
 }
 
 TEST (Processor, FreshInstance)
@@ -68,6 +70,8 @@ TEST (Processor, BusLayouts)
 {
     IsolatedProcessor p;
     using Set = juce::AudioChannelSet;
+    const auto surroundPair = Set::channelSetWithChannels ({ Set::leftSurround, Set::rightSurround });
+    const auto leftOnly = Set::channelSetWithChannels ({ Set::left });
     const struct { Set in, out; bool ok; } cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -77,6 +81,15 @@ TEST (Processor, BusLayouts)
         { Set::quadraphonic(), Set::quadraphonic(), false },
         { Set::disabled(), Set::disabled(), false },
         { Set::disabled(), Set::stereo(), false },
+        // The channel counts of an accepted layout, other speakers: taken as a pair or as mono.
+        { surroundPair, surroundPair, true },
+        { Set::stereo(), surroundPair, true },
+        { Set::discreteChannels (2), Set::discreteChannels (2), true },
+        { leftOnly, leftOnly, true },
+        { Set::mono(), leftOnly, true },
+        { Set::discreteChannels (1), Set::discreteChannels (1), true },
+        { surroundPair, Set::mono(), false },
+        { leftOnly, Set::stereo(), false },
     };
     for (const auto& c : cases)
     {

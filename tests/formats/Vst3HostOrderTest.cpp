@@ -207,6 +207,7 @@ namespace
 {
 using Steinberg::Vst::SpeakerArrangement;
 namespace Speakers = Steinberg::Vst::SpeakerArr;
+constexpr SpeakerArrangement leftOnly = Steinberg::Vst::kSpeakerL;
 
 double rmsOf (const std::vector<float>& samples)
 {
@@ -238,9 +239,83 @@ std::vector<std::vector<float>> renderedOnStereoBuses (Module& module)
     return reference.rendered();
 }
 
-const char* arrangementName (SpeakerArrangement arrangement)
+std::string arrangementName (SpeakerArrangement arrangement)
 {
-    return arrangement == Speakers::kMono ? "mono" : arrangement == Speakers::kStereo ? "stereo" : "other";
+    switch (arrangement)
+    {
+        case Speakers::kMono:
+            return "mono";
+        case Speakers::kStereo:
+            return "stereo";
+        case Speakers::kStereoSurround:
+            return "LsRs";
+        case Speakers::kStereoCenter:
+            return "LcRc";
+        case leftOnly:
+            return "L only";
+        case Speakers::k51:
+            return "5.1";
+        default:
+            return std::to_string (arrangement);
+    }
+}
+
+struct BusRequest
+{
+    SpeakerArrangement input, output;
+
+    std::string name() const { return arrangementName (input) + " in, " + arrangementName (output) + " out"; }
+};
+
+struct RefusedRequest // or granted: the pair held, and the request
+{
+    SpeakerArrangement held;
+    BusRequest request;
+};
+
+// Channels of an arrangement: one bit per speaker.
+int channelsOf (SpeakerArrangement arrangement)
+{
+    return Steinberg::Vst::SpeakerArr::getChannelCount (arrangement);
+}
+
+// An instance on the buses its host holds: asked for stereo/stereo on creation, as Ardour does,
+// then for the held pair.
+std::unique_ptr<Instance> instanceHolding (Module& module, const BusRequest& held)
+{
+    auto instance = std::make_unique<Instance> (module);
+    EXPECT_TRUE (instance->ok()) << instance->error();
+    EXPECT_EQ (instance->requestBuses (held.input, held.output), Steinberg::kResultTrue) << held.name();
+    instance->passChannels (channelsOf (held.output));
+    return instance;
+}
+
+// The buses read back are the held ones, and the host's buffers of that size sound as on an
+// instance that was never asked anything else (a one-channel instance as the reference's first
+// channel).
+void expectHeldBusesSound (Instance& instance, const BusRequest& held, const std::vector<std::vector<float>>& stereo)
+{
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kInput)), arrangementName (held.input));
+    EXPECT_EQ (arrangementName (instance.busArrangement (Steinberg::Vst::kOutput)), arrangementName (held.output));
+
+    instance.prepare (rate, block);
+    instance.setProcessing (true);
+    instance.process (renderBlocks);
+
+    const auto channels = static_cast<size_t> (channelsOf (held.output));
+    ASSERT_EQ (instance.rendered().size(), channels);
+    for (size_t channel = 0; channel < channels; ++channel)
+        EXPECT_LE (largestDifference (instance.rendered()[channel], stereo[channel]), 1.0e-6f)
+            << "channel " << channel << " (rms " << rmsOf (instance.rendered()[channel]) << ")";
+}
+
+void expectRefusalKeepsTheHeldBuses (Module& module, const RefusedRequest& c, const std::vector<std::vector<float>>& stereo)
+{
+    SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+    const BusRequest held { c.held, c.held };
+    auto instance = instanceHolding (module, held);
+    EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultFalse);
+    expectHeldBusesSound (*instance, held, stereo);
 }
 } // namespace
 
@@ -253,32 +328,49 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
     ASSERT_EQ (expected.size(), 2u);
     ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
 
-    struct Request
-    {
-        SpeakerArrangement input, output;
-    };
-    const Request refused[] = {
-        { Speakers::kStereo, Speakers::kMono },
-        { Speakers::kMono, Speakers::kStereo },
-        { Speakers::k51, Speakers::k51 },
-        { Speakers::kStereo, Speakers::k51 },
+    const RefusedRequest refused[] = {
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::kMono } },
+        { Speakers::kStereo, { Speakers::kMono, Speakers::kStereo } },
+        { Speakers::kStereo, { Speakers::k51, Speakers::k51 } },
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::k51 } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kMono } },
+        { Speakers::kMono, { Speakers::kMono, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::k51, Speakers::k51 } },
+        { Speakers::kStereo, { Speakers::kStereoSurround, Speakers::kMono } },
+        { Speakers::kMono, { leftOnly, Speakers::kStereoSurround } },
     };
 
-    for (const auto& request : refused)
-    {
-        SCOPED_TRACE (std::string (arrangementName (request.input)) + " in, " + arrangementName (request.output) + " out");
-        auto instance = makeInstance(); // asked for stereo/stereo first, as Ardour does
-        EXPECT_EQ (instance->requestBuses (request.input, request.output), Steinberg::kResultFalse);
-        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kInput), Speakers::kStereo);
-        EXPECT_EQ (instance->busArrangement (Steinberg::Vst::kOutput), Speakers::kStereo);
+    for (const auto& c : refused)
+        expectRefusalKeepsTheHeldBuses (*module, c, expected);
+}
 
-        instance->prepare (rate, block);
-        instance->setProcessing (true);
-        instance->process (renderBlocks);
-        ASSERT_EQ (instance->rendered().size(), 2u);
-        for (size_t channel = 0; channel < 2; ++channel)
-            EXPECT_LE (largestDifference (instance->rendered()[channel], expected[channel]), 1.0e-6f)
-                << "channel " << channel << " (rms " << rmsOf (instance->rendered()[channel]) << ")";
+// Every pair the wrapper's list of channel counts lets through is granted, whatever speakers it
+// names: the wrapper swaps a refused pair for its own nearest one while it reports the refusal,
+// so a pair of accepted counts must never be refused. The host's buffers then take the granted
+// size, and a pair sounds as stereo, one channel as the stereo render's first.
+TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)
+{
+    const auto expected = renderedOnStereoBuses (*module);
+
+    const RefusedRequest granted[] = {
+        { Speakers::kStereo, { Speakers::kMono, Speakers::kMono } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::kMono, Speakers::kMono } },
+        { Speakers::kStereo, { Speakers::kStereo, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::kStereoSurround, Speakers::kStereoSurround } },
+        { Speakers::kMono, { Speakers::kStereoCenter, Speakers::kStereo } },
+        { Speakers::kMono, { Speakers::kStereo, Speakers::kStereoSurround } },
+        { Speakers::kStereo, { Speakers::kMono, leftOnly } },
+        { Speakers::kStereo, { leftOnly, Speakers::kMono } },
+    };
+
+    for (const auto& c : granted)
+    {
+        SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
+        auto instance = instanceHolding (*module, { c.held, c.held });
+        EXPECT_EQ (instance->requestBuses (c.request.input, c.request.output), Steinberg::kResultTrue);
+        instance->passChannels (channelsOf (c.request.output));
+        expectHeldBusesSound (*instance, c.request, expected);
     }
 }
 

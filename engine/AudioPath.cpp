@@ -15,14 +15,20 @@ inline float linearGain (float dB) noexcept
     return dB <= silentGainDb ? 0.0f : tallowfen::exp10Single (0.05f * dB);
 }
 
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler()
+{
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
+    for (int stage = 0; stage < AudioPath::oversamplingStages; ++stage)
+        oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.05f, -90.0f, 0.05f,
+                                           -90.0f);
+    return oversampler;
+}
 } // namespace
 
 AudioPath::AudioPath()
-    : oversampling (std::make_unique<juce::dsp::Oversampling<float>> (2))
+    : oversampling (makeOversampler()),
+      hqLatencySamples (juce::roundToInt (oversampling->getLatencyInSamples()))
 {
-    for (int stage = 0; stage < oversamplingStages; ++stage)
-        oversampling->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                            0.05f, -90.0f, 0.05f, -90.0f);
 }
 
 bool AudioPath::prepare (double sampleRate, int maximumBlockSize, bool first, int circuit)
@@ -52,11 +58,6 @@ bool AudioPath::prepare (double sampleRate, int maximumBlockSize, bool first, in
 
     prepareDsp (sampleRate * (hqActive ? oversamplingFactor : 1), circuit);
     return true;
-}
-
-int AudioPath::wetLatencySamples() const noexcept
-{
-    return hqActive ? juce::roundToInt (oversampling->getLatencyInSamples()) : 0;
 }
 
 void AudioPath::prepareDsp (double circuitRate, int circuit)

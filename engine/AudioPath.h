@@ -71,7 +71,10 @@ public:
     // Clears every filter, smoother, gate, ring and the oversampler.
     void reset();
 
-    int wetLatencySamples() const noexcept;
+    int wetLatencySamples() const noexcept { return latencySamplesFor (hqActive); }
+    // The latency with HQ on or off, whichever is in force: fixed at construction, so any thread
+    // may ask what a switch will bring before the audio thread makes it.
+    int latencySamplesFor (bool hq) const noexcept { return hq ? hqLatencySamples : 0; }
 
     // The clipper tables for the base rate or for 4x; nullptr before the first prepare.
     const tallowfen::CircuitTableBank* getCircuitTables (bool hqRate) const noexcept
@@ -82,6 +85,7 @@ public:
     //==============================================================================
     double dspSampleRate = 44100.0;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    const int hqLatencySamples; // the oversampler's, to the nearest sample
     bool hqActive = false;
     int currentCircuit = -1;
 

@@ -147,6 +147,15 @@ void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (auto xml = PresetDocument::parseStateChunk (data, sizeInBytes))
         readPresetXml (*xml);
+
+    // Hosts restore a state and may start at once: an HQ restored on must bring its latency
+    // before the first block, not with the audio thread's next report.
+    latencyReporter.reportNow (latencyOfParameters());
+}
+
+int BrasswickAudioProcessor::latencyOfParameters() const noexcept
+{
+    return audioPath.latencySamplesFor (parameterObjects[hqIndex]->getValue() >= 0.5f);
 }
 
 void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml)
@@ -245,8 +254,9 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         firstPreparePending.store (false);
     }
 
-    // Hosts read the latency after prepareToPlay, before the first block.
-    latencyReporter.reportNow (audioPath.wetLatencySamples());
+    // Hosts read the latency after prepareToPlay, before the first block, which takes over an
+    // HQ switch restored or set since the last one.
+    latencyReporter.reportNow (latencyOfParameters());
 }
 
 void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)

@@ -122,6 +122,8 @@ private:
     void resetParametersTo (bool keepCurrentValues);
     // Hands the parameters' values to the audio path; audio thread (and prepareToPlay).
     void takeOverParameters();
+    // The latency the next block works with: that of the HQ switch as the parameter holds it.
+    int latencyOfParameters() const noexcept;
     void noteParameterSet() noexcept;
 
     const ProcessorEnvironment environment;

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     juce-modules-source libcurl4-openssl-dev libexpat1-dev rapidjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils ardour
+    lilv-utils ardour gdb
     libjack-jackd2-dev jackd2
     fonts-dejavu-core fonts-font-awesome
     xvfb xauth x11-utils libxtst-dev

@@ -146,6 +146,108 @@ TEST_F (Vst3HostOrder, StateRestoredAfterPrepareHoldsThroughBlocksAndSaves)
     EXPECT_EQ (reopened->getState(), saved);
 }
 
+// A host reads the latency when it activates the plug-in, or when told of a change, and may
+// render at once (an offline export): a restored state's latency must be there before its first
+// block, whatever the order of restore and activation. Ardour prepares, restores, then activates
+// again at the same rate; the LV2 reads it after the run that follows a restore.
+TEST_F (Vst3HostOrder, RestoredStateReportsItsLatencyBeforeTheFirstBlock)
+{
+    std::vector<char> hqOn, hqOff;
+    {
+        auto source = makeInstance();
+        source->prepare (rate, block);
+        source->setProcessing (true);
+        const auto hq = idOf (*source, "HQ");
+        source->hostSets (idOf (*source, "Dist"), 0.875);
+        source->hostSets (hq, 1.0);
+        source->process (4);
+        hqOn = source->getState();
+        source->hostSets (hq, 0.0);
+        source->process (4);
+        hqOff = source->getState();
+    }
+    ASSERT_FALSE (hqOn.empty());
+    ASSERT_NE (hqOn, hqOff);
+
+    // Restored before the first prepare, the state's values are taken over there.
+    Steinberg::uint32 hqLatency = 0;
+    {
+        auto reference = makeInstance();
+        ASSERT_TRUE (reference->setState (hqOn));
+        reference->prepare (rate, block);
+        hqLatency = reference->latencySamples();
+    }
+    ASSERT_GT (hqLatency, 0u) << "HQ on reports no latency: the cases below would prove nothing";
+
+    enum class Step
+    {
+        restoreHqOn,
+        restoreHqOff,
+        prepare,
+        unprepare,
+        run
+    };
+    struct Case
+    {
+        const char* order;
+        std::vector<Step> steps;
+        Steinberg::uint32 expected;
+    };
+    const Case cases[] = {
+        { "restored, then prepared", { Step::restoreHqOn, Step::prepare }, hqLatency },
+        { "prepared, then restored", { Step::prepare, Step::restoreHqOn }, hqLatency },
+        { "prepared, restored, activated again",
+          { Step::prepare, Step::restoreHqOn, Step::unprepare, Step::prepare },
+          hqLatency },
+        { "prepared, run, then restored", { Step::prepare, Step::run, Step::restoreHqOn }, hqLatency },
+        { "restored to HQ off while running with it on",
+          { Step::prepare, Step::restoreHqOn, Step::run, Step::restoreHqOff },
+          0u },
+        { "restored to HQ off, activated again",
+          { Step::prepare, Step::restoreHqOn, Step::run, Step::unprepare, Step::restoreHqOff, Step::prepare },
+          0u },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto instance = makeInstance();
+        bool processing = false;
+        for (const auto step : c.steps)
+        {
+            switch (step)
+            {
+                case Step::restoreHqOn:
+                    ASSERT_TRUE (instance->setState (hqOn)) << c.order;
+                    break;
+                case Step::restoreHqOff:
+                    ASSERT_TRUE (instance->setState (hqOff)) << c.order;
+                    break;
+                case Step::prepare:
+                    instance->prepare (rate, block);
+                    break;
+                case Step::unprepare:
+                    instance->setProcessing (false);
+                    processing = false;
+                    instance->unprepare();
+                    break;
+                case Step::run:
+                    if (! processing)
+                        instance->setProcessing (true);
+                    processing = true;
+                    instance->process (4);
+                    break;
+            }
+        }
+        EXPECT_EQ (instance->latencySamples(), c.expected) << c.order;
+
+        // The blocks that follow work with the latency reported.
+        if (! processing)
+            instance->setProcessing (true);
+        instance->process (4);
+        EXPECT_EQ (instance->latencySamples(), c.expected) << c.order << ", after four blocks";
+    }
+}
+
 TEST_F (Vst3HostOrder, ValueSetRightAfterInsertHolds)
 {
     auto instance = makeInstance();

@@ -132,6 +132,8 @@ public:
     // How many channels the host passes on each bus, whatever the plug-in agreed to.
     void passChannels (int channels) { hostChannels = channels; }
     void process (int numBlocks);
+    // What the host reads as the plug-in's latency at this moment.
+    Steinberg::uint32 latencySamples() { return processor->getLatencySamples(); }
     // Every output channel of the last process call, block after block.
     const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
     // A value set by the host: its controller value and an input change of the next block.

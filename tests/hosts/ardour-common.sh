@@ -1,18 +1,48 @@
 # Shared by the Ardour host tests (sourced): a private home for Ardour and the plug-ins, the
-# VST3 scanner, and Ardour's own tools run under a time limit and tried again when they hang.
-# The sourcing script sets `label` (for messages) before sourcing.
+# VST3 scanner, and Ardour's own tools run under a time limit, a hang tried again only once its
+# stacks are kept and show no plug-in code. The sourcing script sets `label` (for messages)
+# before sourcing.
+#
+# From the environment (stand-ins in tests/hosts/stand-ins, slow machines):
+#   TALLOWFEN_ARDOUR_LUA, TALLOWFEN_ARDOUR_EXPORT, TALLOWFEN_ARDOUR_VST3_SCANNER  the tools
+#   TALLOWFEN_GDB                what reads a hung run's stacks (gdb)
+#   TALLOWFEN_ARDOUR_TIME_LIMIT  seconds each attempt may take, instead of the script's limits
+#   TALLOWFEN_TEST_SECONDS       what the whole test may take: less than its ctest TIMEOUT, so
+#                                that a test out of time says so itself (default 840)
 
 fail() {
     echo "$label: $*" >&2
     exit 1
 }
 
-command -v ardour7-lua >/dev/null || fail "ardour7-lua is not installed (scripts/setup.sh installs it)"
-ardour_lib=$(dirname "$(dpkg -L ardour | grep -m1 '/ardour-vst3-scanner$')")
+ardour_lua=${TALLOWFEN_ARDOUR_LUA:-ardour7-lua}
+ardour_export=${TALLOWFEN_ARDOUR_EXPORT:-ardour7-export}
+gdb_tool=${TALLOWFEN_GDB:-gdb}
+test_end=$((SECONDS + ${TALLOWFEN_TEST_SECONDS:-840}))
 hosts_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+command -v "$ardour_lua" >/dev/null || fail "$ardour_lua is not installed (scripts/setup.sh installs ardour)"
+command -v "$ardour_export" >/dev/null || fail "$ardour_export is not installed (scripts/setup.sh installs ardour)"
+command -v "$gdb_tool" >/dev/null || fail "$gdb_tool is not installed (scripts/setup.sh installs gdb)"
+vst3_scanner=${TALLOWFEN_ARDOUR_VST3_SCANNER:-$(dpkg -L ardour 2>/dev/null | grep -m1 '/ardour-vst3-scanner$' || true)}
+[ -n "$vst3_scanner" ] || fail "the ardour package has no ardour-vst3-scanner"
+ardour_lib=$(dirname "$vst3_scanner")
+
+# A failing test keeps what it made (sessions, logs, renders) and names it.
+work=$(mktemp -d "${TMPDIR:-/tmp}/$(tr -c 'a-zA-Z0-9\n' '-' <<<"$label" | tr -s '-' | sed 's/-$//').XXXXXX")
+running=
+leave_work() {
+    local status=$?
+    [ -z "$running" ] || stop_tree "$running"
+    if [ "$status" = 0 ]; then
+        rm -rf "$work"
+    else
+        echo "$label: failed; its work folder (sessions, logs, renders) is kept: $work" >&2
+    fi
+}
+trap leave_work EXIT
+trap 'exit 143' TERM INT HUP
+
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts" "$HOME/Documents" "$HOME/.vst3" "$HOME/.lv2"
@@ -29,7 +59,7 @@ install_bundle() {
     case $type in
         VST3)
             ln -s "$bundle" "$HOME/.vst3/Tallowfen.vst3"
-            LD_LIBRARY_PATH=$ardour_lib timeout 120 "$ardour_lib/ardour-vst3-scanner" -v "$HOME/.vst3/Tallowfen.vst3" \
+            LD_LIBRARY_PATH=$ardour_lib timeout 120 "$vst3_scanner" -v "$HOME/.vst3/Tallowfen.vst3" \
                 >"$work/scan.log" 2>&1 || { cat "$work/scan.log" >&2; fail "the VST3 scanner failed"; }
             ;;
         LV2) ln -s "$bundle" "$HOME/.lv2/Tallowfen.lv2" ;;
@@ -37,25 +67,93 @@ install_bundle() {
     esac
 }
 
-# Runs LOG COMMAND...: Ardour's tools hang now and then; a run that does not end in time is
-# tried again, up to three times. A run counts as done when its log holds `done_text` (default:
-# a line starting with DONE); `before_each`, when set, is run before every attempt,
-# `time_limit` is the seconds an attempt may take (default 120), and `retry_on` lists the exit
-# codes that count as Ardour's own hang (default: those of a run stopped by the time limit).
+# PID and every process below it.
+tree_of() {
+    local child
+    echo "$1"
+    for child in $(pgrep -P "$1" 2>/dev/null); do tree_of "$child"; done
+}
+
+stop_tree() {
+    local pids
+    pids=$(tree_of "$1")
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# Every thread's stack of a run and of what it started.
+stacks_of() {
+    local pid
+    for pid in $(tree_of "$1"); do
+        echo "--- threads of process $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+        timeout -k 5 60 "$gdb_tool" -p "$pid" -batch -ex 'thread apply all bt' 2>&1 </dev/null \
+            || echo "(gdb could not read them)"
+    done
+}
+
+# Threads of the host whose stacks pass through the plug-in's code (the bundle's object, our
+# namespaces, the processor). The plug-in's own threads (the framework's message thread, its
+# timers, the news thread) wait in its code by design and hold no frame of the host.
+plugin_frames='Tallowfen|Brasswick|corvane::|tallowfen::|QV_'
+host_frames='libardour|libpbd|libevoral|libtemporal|/usr/lib/ardour7/'
+host_threads_in_plugin() {
+    awk -v ours="$plugin_frames" -v host="$host_frames" '
+        function flush() { if (name != "" && in_plugin && in_host) print name; name = ""; in_plugin = in_host = 0 }
+        /^Thread / { flush(); name = $0; next }
+        /^#[0-9]/ { if ($0 ~ ours) in_plugin = 1; if ($0 ~ host) in_host = 1 }
+        END { flush() }' "$1"
+}
+
+# Runs LOG COMMAND...: one of Ardour's tools, which hang now and then inside Ardour. A run is
+# done when it printed `done_text` (default: a line starting with DONE) and exited with 0: a
+# crash after that line (as the export unloads the session, where the plug-in is deactivated and
+# destroyed) or an abort is a failure. A run that does not end within `time_limit` seconds
+# (default 120) is a hang: its stacks go into the log and onto the test's output; one in the
+# plug-in's code fails the test, any other is tried again, up to three attempts in all.
+# `before_each`, when set, is run before every attempt.
 run_ardour() {
     local log=$1
     shift
+    local limit=${TALLOWFEN_ARDOUR_TIME_LIMIT:-${time_limit:-120}}
+    : >"$log"
     for attempt in 1 2 3; do
+        [ "$((test_end - SECONDS))" -ge "$limit" ] \
+            || fail "no time left within the test's budget for attempt $attempt of $(basename "$1") (log: $log)"
         [ -n "${before_each:-}" ] && $before_each
-        local status=0
-        timeout -k 10 "${time_limit:-120}" "$@" >"$log" 2>&1 || status=$?
-        grep -q "${done_text:-^DONE}" "$log" && return 0
-        if [[ " ${retry_on:-124 137} " != *" $status "* ]]; then
-            cat "$log" >&2
-            fail "$(basename "$1") failed (exit $status)"
+        echo "=== attempt $attempt: $*" >>"$log"
+        local output=$log.attempt$attempt status=0 end=$((SECONDS + limit))
+        "$@" >"$output" 2>&1 </dev/null &
+        running=$!
+        while kill -0 "$running" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+            sleep 0.2
+        done
+        if kill -0 "$running" 2>/dev/null; then
+            local stacks=$log.stacks$attempt
+            stacks_of "$running" >"$stacks"
+            stop_tree "$running"
+            running=
+            cat "$output" "$stacks" >>"$log"
+            echo "$label: $(basename "$1") hung (attempt $attempt, $limit s); every thread's stack:" >&2
+            cat "$stacks" >&2
+            local stuck
+            stuck=$(host_threads_in_plugin "$stacks" | sort -u | paste -sd ';' -)
+            [ -z "$stuck" ] || fail "$(basename "$1") hung in the plug-in's code, in: $stuck (log: $log)"
+            echo "$label: no thread of the host is in the plug-in's code: Ardour's own hang; again" >&2
+            continue
         fi
-        echo "$label: $(basename "$1") ended without finishing (attempt $attempt); again" >&2
-        tail -n 20 "$log" >&2
+        wait "$running" || status=$?
+        running=
+        cat "$output" >>"$log"
+        if [ "$status" = 0 ] && grep -q "${done_text:-^DONE}" "$output"; then
+            return 0
+        fi
+        tail -n 30 "$output" >&2
+        case $status in
+            0) fail "$(basename "$1") ended without finishing (log: $log)" ;;
+            134) fail "$(basename "$1") aborted (exit 134)$(grep -q "${done_text:-^DONE}" "$output" && echo ' after it printed that it was done') (log: $log)" ;;
+            *) fail "$(basename "$1") failed (exit $status)$(grep -q "${done_text:-^DONE}" "$output" && echo ' after it printed that it was done') (log: $log)" ;;
+        esac
     done
-    fail "$(basename "$1") did not finish in three attempts"
+    fail "$(basename "$1") hung in three attempts (log: $log)"
 }

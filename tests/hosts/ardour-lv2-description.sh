@@ -15,7 +15,7 @@ install_bundle LV2 "$1"
 
 start_over() { rm -rf "$work/sessions"; }
 TF_SESSION=$work/sessions/switches TF_PLUGIN=$2 before_each=start_over \
-    run_ardour "$work/ardour.log" ardour7-lua "$hosts_dir/ardour-lv2-description.lua"
+    run_ardour "$work/ardour.log" "$ardour_lua" "$hosts_dir/ardour-lv2-description.lua"
 if grep '^FAIL' "$work/ardour.log" >&2; then
     fail "Ardour reads the description otherwise"
 fi

@@ -34,17 +34,42 @@ render() {
     local type=$1 plugin=$2 session=$work/sessions/$1
     no_session() { rm -rf "$session"; }
     TF_STEP=create TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=0 \
-        TF_SOURCE="TF Test Pluck" before_each=no_session \
-        run_ardour "$work/create-$type.log" ardour7-lua "$hosts_dir/ardour-session.lua"
+        TF_SOURCE="TF Test Pluck" before_each=no_session time_limit=90 \
+        run_ardour "$work/create-$type.log" "$ardour_lua" "$hosts_dir/ardour-session.lua"
     grep -q '<Locations/>' "$session/$type.ardour" || fail "$type: unexpected locations in the session"
     sed -i "s|<Locations/>|$session_range|" "$session/$type.ardour"
-    # The export hangs now and then, and once after such a hang it aborted with a double free
-    # inside Ardour: each attempt starts from the session as saved.
+    # The export hangs now and then: each attempt starts from the session as saved.
     cp -a "$session" "$session.saved"
-    session_as_saved() { rm -rf "$session" && cp -a "$session.saved" "$session"; }
-    before_each=session_as_saved done_text='^\* Done' time_limit=90 retry_on="124 134 137" \
-        run_ardour "$work/export-$type.log" ardour7-export -b float -o "$work/$type.wav" "$session" "$type"
+    session_as_saved() { rm -rf "$session" "$work/$type.wav" && cp -a "$session.saved" "$session"; }
+    before_each=session_as_saved done_text='^\* Done' time_limit=60 \
+        run_ardour "$work/export-$type.log" "$ardour_export" -b float -o "$work/$type.wav" "$session" "$type"
+    [ -s "$work/$type.wav" ] || fail "$type: the export wrote no $work/$type.wav"
     samples_of "$work/$type.wav" >"$work/$type.txt"
+}
+
+# The channels of a WAV file, from its format chunk.
+channels_of() {
+    local offset
+    offset=$(grep -obUa 'fmt ' "$1" | head -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || fail "$1 has no format chunk"
+    od -An -t u2 -j $((offset + 10)) -N 2 "$1" | tr -d ' '
+}
+
+# How far the LV2 render lies behind the VST3 one, in samples a channel: the shift, up to 256
+# samples either way, that leaves the least difference over half a second of the first channel
+# (a new tone included).
+offset_between() {
+    paste "$work/VST3.txt" "$work/LV2.txt" | awk -v channels="$1" '
+        NR % channels == 1 || channels == 1 { a[n] = $1; b[n] = $2; n++ }
+        END {
+            best = -1
+            for (k = -256; k <= 256; ++k) {
+                sum = 0; energy = 0
+                for (i = 1024; i < 1024 + 24000 && i < n - 256; ++i) { d = b[i + k] - a[i]; sum += d * d; energy += a[i] * a[i] }
+                if (best < 0 || sum < best) { best = sum; shift = k; rest = energy > 0 ? sqrt(sum / energy) : 0 }
+            }
+            printf "%d %.3g\n", shift, rest
+        }'
 }
 
 render VST3 Tallowfen
@@ -59,6 +84,17 @@ paste "$work/VST3.txt" "$work/LV2.txt" | awk -v label="$label" '
         printf "%s: rms VST3 %.5f, LV2 %.5f, largest difference %.3g\n", label, vst3, lv2, worst
         if (vst3 < 0.01) { printf "%s: the VST3 render is silent\n", label; exit 1 }
         if (lv2 < 0.01) { printf "%s: the LV2 render is silent\n", label; exit 1 }
-        if (worst > 1e-6) { printf "%s: the renders differ\n", label; exit 1 }
-    }' || exit 1
+        if (worst > 1e-6) { printf "%s: the renders differ\n", label; exit 2 }
+    }' || status=$?
+case ${status:-0} in
+    0) ;;
+    2)
+        read -r shift rest < <(offset_between "$(channels_of "$work/VST3.wav")")
+        if [ "$shift" = 0 ]; then
+            fail "the renders differ, and not by a shift in time (their relative difference is $rest)"
+        fi
+        fail "the LV2 render lies $shift samples behind the VST3 one (relative difference $rest after that shift)"
+        ;;
+    *) fail "the renders are not comparable" ;;
+esac
 echo "$label: the mono strict-I/O track sounds, the same in both formats"

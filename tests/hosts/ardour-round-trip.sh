@@ -35,7 +35,7 @@ start_over() {
 run_step() {
     step=$1
     TF_STEP=$1 TF_SESSION=$session TF_TYPE=$type TF_PLUGIN=$plugin TF_VALUES=$values TF_WAIT_MS=$2 \
-        before_each=start_over run_ardour "$work/$1-$3.log" ardour7-lua "$hosts_dir/ardour-session.lua"
+        before_each=start_over time_limit=90 run_ardour "$work/$1-$3.log" "$ardour_lua" "$hosts_dir/ardour-session.lua"
 }
 
 # The framework's own base64 ("<size>." then 6 bits a character, least significant first), as

@@ -49,8 +49,33 @@ export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$HOME/Documents"
 
-# A server of this run alone, which no client may start behind its back.
-export JACK_DEFAULT_SERVER=tallowfen-test-$$-$RANDOM JACK_NO_START_SERVER=1
+# A server of this test alone, which no client may start behind its back. JACK's registry holds
+# eight server names, and a server killed with SIGKILL (as by ctest's timeout) keeps its entry:
+# one name per test and build tree, so a killed run leaves at most that one entry, which the
+# next run clears before it starts.
+export JACK_DEFAULT_SERVER=tallowfen-standalone-jack-$(pwd -P | cksum | cut -d' ' -f1) JACK_NO_START_SERVER=1
+
+# A stale entry of this name is cleared by a server of the same name that starts and stops.
+clear_stale_entry() {
+    local registry=/dev/shm/jack-shm-registry pid end
+    [ -e "$registry" ] && grep -aq ":$JACK_DEFAULT_SERVER:" "$registry" || return 0
+    jack_lsp >/dev/null 2>&1 && fail "a JACK server named $JACK_DEFAULT_SERVER runs already (another run of this test?)"
+    timeout -k 5 40 jackd -r -d dummy -r 48000 -p 512 >"$work/jackd-clear.log" 2>&1 &
+    pid=$!
+    end=$((SECONDS + 30))
+    until jack_lsp >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || { cat "$work/jackd-clear.log" >&2; fail "jackd did not start to clear its stale entry"; }
+        [ "$SECONDS" -lt "$end" ] || fail "jackd did not answer in 30 seconds while clearing its stale entry"
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if grep -aq ":$JACK_DEFAULT_SERVER:" "$registry"; then
+        fail "JACK's registry still holds $JACK_DEFAULT_SERVER after a server of that name stopped"
+    fi
+    echo "standalone-jack: cleared the stale entry of $JACK_DEFAULT_SERVER from JACK's registry"
+}
+clear_stale_entry
 
 # What the app stores after the user picked JACK in its audio settings and unmuted the input.
 cat >"$XDG_CONFIG_HOME/$client.settings" <<'EOF'

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The Ardour host tests tested: ardour-mono-render.sh run with stand-ins for Ardour's tools
+# (tests/hosts/stand-ins) that fail the way Ardour has been seen to, or the plug-in could. Each
+# case says whether the test must pass and what its output must hold; a failing one must also
+# keep its work folder. Fast: no Ardour, attempts limited to two seconds.
+# Usage: stand-in-checks.sh
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+stand_ins=$here/stand-ins
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/bundle.vst3" "$scratch/bundle.lv2"
+
+failures=0
+problem() {
+    echo "stand-in-checks: $*" >&2
+    failures=$((failures + 1))
+}
+
+# mode | must pass (yes/no) | extended patterns its output must hold, separated by ";"
+cases=(
+    "done-then-abort|no|aborted \(exit 134\) after it printed that it was done;work folder .* kept: "
+    "hang-once|yes|hung \(attempt 1;threads of process [0-9]+;Thread 1 ;Ardour's own hang; again"
+    "hang-in-plugin|no|hung in the plug-in's code, in: Thread 2 .*butler;work folder .* kept: "
+    "lv2-late|no|the LV2 render lies 5 samples behind the VST3 one;work folder .* kept: "
+)
+
+for entry in "${cases[@]}"; do
+    IFS='|' read -r mode must_pass patterns <<<"$entry"
+    state=$scratch/$mode
+    mkdir -p "$state/tmp"
+    gdb_tool=gdb
+    [ "$mode" = hang-in-plugin ] && gdb_tool=$stand_ins/gdb
+    status=0
+    TMPDIR=$state/tmp TALLOWFEN_STAND_IN=$mode TALLOWFEN_STAND_IN_STATE=$state \
+        TALLOWFEN_ARDOUR_LUA=$stand_ins/ardour-lua TALLOWFEN_ARDOUR_EXPORT=$stand_ins/ardour-export \
+        TALLOWFEN_ARDOUR_VST3_SCANNER=$stand_ins/ardour-vst3-scanner TALLOWFEN_GDB=$gdb_tool \
+        TALLOWFEN_ARDOUR_TIME_LIMIT=2 TALLOWFEN_TEST_SECONDS=60 \
+        "$here/ardour-mono-render.sh" "$scratch/bundle.vst3" "$scratch/bundle.lv2" urn:stand-in \
+        >"$state/output" 2>&1 || status=$?
+
+    if [ "$must_pass" = yes ] && [ "$status" != 0 ]; then
+        problem "$mode: the test failed (exit $status), it must pass"
+    elif [ "$must_pass" = no ] && [ "$status" = 0 ]; then
+        problem "$mode: the test passed, it must fail"
+    fi
+    IFS=';' read -r -a wanted <<<"$patterns"
+    for pattern in "${wanted[@]}"; do
+        grep -Eq -- "$pattern" "$state/output" || problem "$mode: no line matches '$pattern'"
+    done
+
+    # A failed test keeps its work folder with the logs; a passed one leaves nothing.
+    kept=$(sed -n 's/.*work folder .* kept: //p' "$state/output" | tail -n 1)
+    if [ "$must_pass" = no ]; then
+        [ -n "$kept" ] && [ -d "$kept" ] && ls "$kept"/export-*.log >/dev/null 2>&1 \
+            || problem "$mode: no work folder with the export's log was kept ('$kept')"
+    elif [ -n "$(ls -A "$state/tmp")" ]; then
+        problem "$mode: the passing test left $(ls "$state/tmp")"
+    fi
+    if [ "$failures" != 0 ]; then
+        echo "--- output of the test with the stand-in '$mode':" >&2
+        cat "$state/output" >&2
+        exit 1
+    fi
+    echo "stand-in-checks: $mode: as it should ($([ "$status" = 0 ] && echo passed || echo "failed, exit $status"))"
+done

@@ -134,6 +134,8 @@ void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (auto xml = PresetDocument::parseStateChunk (data, sizeInBytes))
         readPresetXml (*xml);
+
+    announceEveryValueToLv2Host();
 }
 
 void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml)
@@ -203,7 +205,17 @@ bool BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
         return false;
 
     readPresetXml (*xml);
+    announceEveryValueToLv2Host();
     return true;
+}
+
+void BrasswickAudioProcessor::announceEveryValueToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* p : parameterObjects)
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 //==============================================================================
@@ -230,6 +242,10 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         // instance returns to its defaults.
         resetParametersTo (! first || stateLoaded.load() || valuesSetBeforePrepare.load());
         firstPreparePending.store (false);
+
+        // The LV2 wrapper prepares once, while it instantiates the plug-in: the host's insert.
+        if (first)
+            announceEveryValueToLv2Host();
     }
 
     // Hosts read the latency after prepareToPlay, before the first block.

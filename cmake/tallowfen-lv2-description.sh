@@ -25,8 +25,11 @@ fi
 
 # The writer declares every parameter a float, and hosts automate a float as a ramp: a two-step
 # switch would flip where the line crosses the middle. A two-step enumeration of 0 and 1 is
-# declared a boolean, which hosts step. The wrapper reads a boolean as 0 or 1 and reports the
-# switch as the float 0 or 1, which hosts read as a number.
+# declared a boolean, which hosts step (Ardour makes a toggle of a property from a boolean range
+# only; lv2:toggled on a float is not enough). The wrapper takes a boolean or a number from the
+# host, and reports the switch as the float 0 or 1: a number, which is what hosts keep of a
+# plug-in's report (Ardour keeps floats and drops booleans). tests/formats/Lv2HostOrderTest.cpp
+# sends both and reads the reports.
 awk '
     BEGIN { RS = "" }
     /\ta lv2:Plugin ;/ && /doap:name/ { sub(/\ta lv2:Plugin ;/, "\ta lv2:Plugin , lv2:DistortionPlugin ;") }

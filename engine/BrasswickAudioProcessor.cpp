@@ -151,6 +151,7 @@ void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInB
     // Hosts restore a state and may start at once: an HQ restored on must bring its latency
     // before the first block, not with the audio thread's next report.
     latencyReporter.reportNow (latencyOfParameters());
+    announceEveryValueToLv2Host();
 }
 
 int BrasswickAudioProcessor::latencyOfParameters() const noexcept
@@ -225,7 +226,17 @@ bool BrasswickAudioProcessor::loadPresetFile (const juce::File& file)
         return false;
 
     readPresetXml (*xml);
+    announceEveryValueToLv2Host();
     return true;
+}
+
+void BrasswickAudioProcessor::announceEveryValueToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* p : parameterObjects)
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 //==============================================================================
@@ -252,6 +263,10 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         // instance returns to its defaults.
         resetParametersTo (! first || stateLoaded.load() || valuesSetBeforePrepare.load());
         firstPreparePending.store (false);
+
+        // The LV2 wrapper prepares once, while it instantiates the plug-in: the host's insert.
+        if (first)
+            announceEveryValueToLv2Host();
     }
 
     // Hosts read the latency after prepareToPlay, before the first block, which takes over an

@@ -125,6 +125,11 @@ private:
     // The latency the next block works with: that of the HQ switch as the parameter holds it.
     int latencyOfParameters() const noexcept;
     void noteParameterSet() noexcept;
+    // The LV2 wrapper passes a value to its host only when the value is announced, and answers no
+    // request for the current ones: after an insert, a restore or a preset load its host is told
+    // every value. Other wrappers hear nothing more. Never on the audio thread (the announcement
+    // takes the listeners' lock); the LV2 wrapper prepares and restores on the host's other threads.
+    void announceEveryValueToLv2Host();
 
     const ProcessorEnvironment environment;
     std::array<QV_FloatParameterBase*, numParameters> parameterObjects {};

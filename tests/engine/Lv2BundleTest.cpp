@@ -50,6 +50,7 @@ TEST (Lv2Bundle, UriNameAndPorts)
 }
 
 // Hosts automate a float parameter as a ramp; the two-step switches are booleans, which they step.
+// The wrapper reports a switch as the float 0 or 1 and takes either type (Lv2HostOrderTest).
 TEST (Lv2Bundle, SwitchesAreBooleansAndTheRestFloats)
 {
 #ifndef TALLOWFEN_LV2_BUNDLE

@@ -5,6 +5,7 @@
 
 #include "engine/PresetDocument.h"
 #include "support/FifoWatchdog.h"
+#include "support/HostEar.h"
 #include "support/HostileDocuments.h"
 #include "support/NamesForDocuments.h"
 #include "support/ProcessorTestAccess.h"
@@ -567,5 +568,54 @@ TEST (HostState, LongNamesAreCutWhereReadInAndEveryDocumentWrittenReadsBack)
         // A name given by the preset bar is held within the same bound.
         reloaded->setCurrentPresetName (NamesForDocuments::text (name.c_str()));
         EXPECT_TRUE (reloaded->getCurrentPresetName() == kept);
+    }
+}
+
+// The LV2 wrapper passes its host only the values announced to it; every other wrapper hears what
+// the preset reader announces and nothing more (a VST3 host would take more as edits).
+TEST (HostState, AnLv2HostHearsEveryValueAfterARestoreAndAPresetLoad)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool everyValue;
+    };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_LV2, true },
+        { juce::AudioProcessor::wrapperType_VST3, false },
+        { juce::AudioProcessor::wrapperType_Standalone, false },
+    };
+
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile ("a.cvp");
+    ASSERT_TRUE (file.replaceWithText (R"(<?xml version="1.0"?><Tallowfen_Preset presetName="A" Dist="0.2"/>)"));
+    const auto chunk = stateFromXml (R"(<Tallowfen_Preset presetName="B" Dist="0.3" isHQ="1.0"/>)");
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        IsolatedProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (p->wrapperType, c.wrapper);
+        p->parameter (levelIndex).locked = true;
+
+        const std::function<void()> actions[] = {
+            [&] { restore (*p, chunk); },
+            [&] { EXPECT_TRUE (p->loadPresetFile (file)); },
+        };
+        for (size_t a = 0; a < std::size (actions); ++a)
+        {
+            SCOPED_TRACE (juce::String ((int) c.wrapper) + (a == 0 ? " restore" : " preset load"));
+            HostEar ear (*p);
+            actions[a]();
+            for (const auto& spec : parameterTable)
+            {
+                // The reader announces what it sets: neither HQ nor a locked parameter.
+                const bool announcedByReader = juce::String (spec.id) != "HQ" && juce::String (spec.id) != "LEVEL";
+                const auto heard = ear.count (juce::String (spec.id) + " ");
+                EXPECT_EQ (heard > 0, c.everyValue || announcedByReader) << spec.id << ": " << ear.all();
+            }
+            EXPECT_EQ (ear.count ("begin"), 0) << ear.all();
+        }
     }
 }

@@ -248,6 +248,39 @@ TEST_F (Vst3HostOrder, RestoredStateReportsItsLatencyBeforeTheFirstBlock)
     }
 }
 
+// A VST3 host takes an edit as the user's: it marks the session modified and, armed, writes
+// automation. Neither an insert nor a session reopened may send one.
+TEST_F (Vst3HostOrder, InsertAndRestoreSendTheHostNoEdit)
+{
+    std::vector<char> saved;
+    {
+        auto first = makeInstance();
+        first->prepare (rate, block);
+        first->setProcessing (true);
+        first->process (4);
+        EXPECT_TRUE (first->handler.edits.empty()) << "edits on insert: " << first->handler.edits.size();
+        for (const auto& [title, value] : userValues)
+            first->hostSets (idOf (*first, title), value);
+        first->process (2);
+        saved = first->getState();
+    }
+
+    for (const bool prepareFirst : { true, false })
+    {
+        SCOPED_TRACE (prepareFirst ? "restored after prepare" : "restored before prepare");
+        auto reopened = makeInstance();
+        if (prepareFirst)
+            reopened->prepare (rate, block);
+        ASSERT_TRUE (reopened->setState (saved));
+        if (! prepareFirst)
+            reopened->prepare (rate, block);
+        reopened->setProcessing (true);
+        reopened->process (10);
+        EXPECT_TRUE (reopened->handler.edits.empty()) << "edits on restore: " << reopened->handler.edits.size();
+        EXPECT_EQ (reopened->getState(), saved);
+    }
+}
+
 TEST_F (Vst3HostOrder, ValueSetRightAfterInsertHolds)
 {
     auto instance = makeInstance();

@@ -1,0 +1,189 @@
+// The LV2 bundle driven through the format's interface in the order hosts use: instantiated,
+// its state restored (a session reopened) or not (an insert), activated, then run. The host keeps
+// no values of its own: it learns them from the patch:Set messages on the plug-in's control output.
+
+#include "Lv2TestHost.h"
+
+#include "engine/ParameterTable.h"
+
+#include <lv2/atom/atom.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace
+{
+using lv2host::Bundle;
+using lv2host::Instance;
+using lv2host::Report;
+
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+// Values travel as single-precision floats, unchanged.
+constexpr float tolerance = 1.0e-6f;
+
+std::string uriOf (const char* id)
+{
+    return std::string (TALLOWFEN_LV2_URI) + ":" + id;
+}
+
+float normalisedDefault (const ParameterSpec& spec)
+{
+    return (spec.defaultValue - spec.minimum) / (spec.maximum - spec.minimum);
+}
+
+// A private home, so the plug-in's folders go to the build tree; set before the bundle loads.
+void useScratchHome()
+{
+    const auto home = std::filesystem::path (TALLOWFEN_TEST_TMP) / "lv2-host-home";
+    std::filesystem::create_directories (home / ".config");
+    std::filesystem::create_directories (home / "Documents");
+    std::ofstream (home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv ("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+}
+
+// Non-default values for every parameter, HQ included.
+const std::map<std::string, float> userValues {
+    { "HQ", 1.0f },      { "POWER", 0.0f }, { "LEVEL", 0.25f }, { "TONELO", 0.75f }, { "DIST", 0.875f }, { "IGAIN", 0.625f },
+    { "OGAIN", 0.375f }, { "MIX", 0.5f },   { "COMP", 0.125f }, { "MODS", 0.5f },    { "OUTAMP", 1.0f },
+};
+
+class Lv2HostOrder : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        useScratchHome();
+        bundle = std::make_unique<Bundle> (TALLOWFEN_LV2_BUNDLE);
+    }
+
+    static void TearDownTestSuite() { bundle.reset(); }
+
+    void SetUp() override { ASSERT_EQ (bundle->error(), ""); }
+
+    std::unique_ptr<Instance> makeInstance()
+    {
+        auto instance = std::make_unique<Instance> (*bundle, urids, rate, block);
+        EXPECT_TRUE (instance->ok());
+        return instance;
+    }
+
+    // What a host learns from the reports: the last value of each parameter, by ID; and that each
+    // value came as a float, the type the description's numbers and Ardour's property cache take.
+    std::map<std::string, float> learned (const std::vector<Report>& reports)
+    {
+        std::map<std::string, float> values;
+        for (const auto& report : reports)
+        {
+            EXPECT_EQ (report.type, urids.map (LV2_ATOM__Float)) << report.property;
+            for (const auto& spec : parameterTable)
+                if (report.property == uriOf (spec.id))
+                    values[spec.id] = report.value;
+        }
+        return values;
+    }
+
+    // Every parameter reported, with the value given (IDs missing from `expected`: the default).
+    void expectEveryValue (const std::map<std::string, float>& values, const std::map<std::string, float>& expected)
+    {
+        for (const auto& spec : parameterTable)
+        {
+            const auto found = values.find (spec.id);
+            if (found == values.end())
+            {
+                ADD_FAILURE() << spec.id << " never reported";
+                continue;
+            }
+            const auto want = expected.count (spec.id) != 0 ? expected.at (spec.id) : normalisedDefault (spec);
+            EXPECT_NEAR (found->second, want, tolerance) << spec.id;
+        }
+    }
+
+    // The state of an instance that the host gave every one of `values`, as a session saves it.
+    lv2host::State savedWith (const std::map<std::string, float>& values, LV2_URID switchType)
+    {
+        auto first = makeInstance();
+        first->activate();
+        first->run();
+        for (const auto& spec : parameterTable)
+            if (const auto found = values.find (spec.id); found != values.end())
+                first->hostSets (uriOf (spec.id), spec.isSwitch ? switchType : urids.map (LV2_ATOM__Float), found->second);
+        first->run (2);
+        return first->save();
+    }
+
+    static inline std::unique_ptr<Bundle> bundle;
+    lv2host::UridMap urids;
+};
+
+TEST_F (Lv2HostOrder, InsertTellsTheHostEveryValueOnce)
+{
+    auto instance = makeInstance();
+    instance->activate();
+    const auto reports = instance->run();
+
+    expectEveryValue (learned (reports), {});
+    EXPECT_EQ (reports.size(), parameterTable.size());
+    EXPECT_TRUE (instance->run (3).empty()) << "reported again with nothing changed";
+}
+
+// A session reopened restores before activating; a host that loads a saved state into a running
+// plug-in (a preset of its own, a copied insert) restores between blocks.
+TEST_F (Lv2HostOrder, RestoreTellsTheHostEverySavedValue)
+{
+    const auto saved = savedWith (userValues, urids.map (LV2_ATOM__Bool));
+    ASSERT_FALSE (saved.empty());
+
+    for (const bool running : { false, true })
+    {
+        SCOPED_TRACE (running ? "restored while running" : "restored before activation");
+        auto instance = makeInstance();
+        if (running)
+        {
+            instance->activate();
+            instance->run();
+        }
+        ASSERT_EQ (instance->restore (saved), LV2_STATE_SUCCESS);
+        if (! running)
+            instance->activate();
+
+        expectEveryValue (learned (instance->run()), userValues);
+        EXPECT_TRUE (instance->run (2).empty()) << "reported again with nothing changed";
+        EXPECT_EQ (instance->save(), saved);
+    }
+}
+
+// The description declares the switches booleans, which hosts step (Ardour sends them as such);
+// a host that sends numbers sets them all the same.
+TEST_F (Lv2HostOrder, SwitchesTakeBooleansAndFloats)
+{
+    struct Case
+    {
+        const char* id;
+        const char* type;
+        float value;
+    };
+    const Case cases[] = {
+        { "HQ", LV2_ATOM__Bool, 1.0f },     { "HQ", LV2_ATOM__Float, 1.0f },     { "POWER", LV2_ATOM__Bool, 0.0f },
+        { "POWER", LV2_ATOM__Float, 0.0f }, { "OUTAMP", LV2_ATOM__Float, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " as " + c.type);
+        const auto saved = savedWith ({ { c.id, c.value } }, urids.map (c.type));
+
+        auto reopened = makeInstance();
+        ASSERT_EQ (reopened->restore (saved), LV2_STATE_SUCCESS);
+        reopened->activate();
+        expectEveryValue (learned (reopened->run()), { { c.id, c.value } });
+    }
+}
+} // namespace

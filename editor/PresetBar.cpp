@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "services/UntrustedXml.h"
+#include "services/XmlFile.h"
 
 namespace corvane
 {
@@ -228,7 +229,7 @@ void PresetBar::saveTo (const juce::File& file)
 
     juce::XmlElement xml (presetDocumentTag);
     processor.writePresetXml (xml, PresetDocument::Purpose::presetFile);
-    if (! xml.writeTo (file))
+    if (! XmlFile::write (xml, file))
     {
         processor.setCurrentPresetName (previousName);
         dialogs.notify (saveTitle, "The preset file \"" + file.getFileName() + "\" could not be written.");

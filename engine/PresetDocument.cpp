@@ -64,6 +64,8 @@ void write (const Contents& contents, juce::XmlElement& xml)
     for (int part = 0; part < 3; ++part)
         xml.setAttribute (versionAttributes[part], getVersionPart (part));
 
+    // The framework's form of a double keeps at least 15 significant digits; a float needs 9 to
+    // read back as the same float, which is all the reader takes.
     for (int i = 0; i < numParameters; ++i)
         xml.setAttribute (attributeName (i), static_cast<double> (contents.values[(size_t) i]));
 

@@ -1,11 +1,13 @@
 #include "services/PluginSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "services/RegularFile.h"
 #include "services/UntrustedText.h"
 #include "services/UntrustedXml.h"
+#include "services/XmlFile.h"
 
 juce::File defaultBaseFolder()
 {
@@ -153,6 +155,21 @@ void readSettingsFile (PluginSettings& settings)
 
 namespace SettingsFile
 {
+namespace
+{
+// The root's attributes as this version writes them; any other is a newer version's.
+constexpr const char* knownAttributes[] = { "pluginName",   "settingsVersion",  "presetsPath",
+                                            "samplesPath",  "settingsPath",     "irFilesPath",
+                                            "midiMapsPath", "newsfeedDisabled", "usingLegacyParameters",
+                                            "guiSizeSaved", "savedWidth",       "savedHeight" };
+
+bool isKnownAttribute (const juce::String& name)
+{
+    return std::any_of (std::begin (knownAttributes), std::end (knownAttributes),
+                        [&name] (const char* known) { return name == known; });
+}
+} // namespace
+
 // The older layout's root tag starts with a digit, which no XML name may, so the reader of XML
 // refuses such a file; it is known by the start of its root tag instead. Only the first few
 // kilobytes are looked at.
@@ -254,10 +271,43 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
         for (const auto& entry : settings.customSettings)
             if (entry.name.getNumBytesAsUTF8() <= (size_t) maxCustomNameBytes
                 && custom->getNumAttributes() < UntrustedXml::maxAttributesPerElement)
-                custom->setAttribute (entry.name, std::isfinite (entry.value) ? entry.value : 0.0);
+                custom->setAttribute (entry.name, XmlFile::numberText (std::isfinite (entry.value) ? entry.value : 0.0));
     }
 
     return document;
+}
+
+juce::MemoryBlock createText (const PluginSettings& settings)
+{
+    return XmlFile::textOf (*createDocument (settings));
+}
+
+juce::MemoryBlock createTextKeeping (const PluginSettings& settings, const juce::XmlElement& fileRoot)
+{
+    // Only a newer version's file holds what this version does not know.
+    const auto fileVersion = fileRoot.getStringAttribute ("settingsVersion");
+    if (UntrustedText::leadingInt (fileVersion).value_or (0) <= settings.currentSettingsVersion)
+        return createText (settings);
+
+    auto document = createDocument (settings);
+    document->setAttribute ("settingsVersion", fileVersion);
+
+    for (int i = 0; i < fileRoot.getNumAttributes(); ++i)
+        if (! isKnownAttribute (fileRoot.getAttributeName (i)))
+            document->setAttribute (fileRoot.getAttributeName (i), fileRoot.getAttributeValue (i));
+
+    // "CUSTOM_SETTINGS" is written from the record; only the first such child was read.
+    for (const auto* child : fileRoot.getChildIterator())
+        if (! child->hasTagName (customSettingsTag))
+            document->addChildElement (new juce::XmlElement (*child));
+
+    auto text = XmlFile::textOf (*document);
+    return isReadable (text) ? text : createText (settings);
+}
+
+bool isReadable (const juce::MemoryBlock& text)
+{
+    return text.getSize() <= UntrustedXml::maxBytes && UntrustedXml::parse (text.getData(), text.getSize()) != nullptr;
 }
 } // namespace SettingsFile
 
@@ -267,8 +317,7 @@ void writeSettingsFile (PluginSettings& settings)
     if (file == juce::File())
         return;
 
-    // writeTo goes through a temporary file that then replaces the target.
-    SettingsFile::createDocument (settings)->writeTo (file, {});
+    XmlFile::replaceWith (file, SettingsFile::createText (settings));
 }
 
 void writeSavedEditorSize (PluginSettings& settings)
@@ -281,7 +330,7 @@ void writeSavedEditorSize (PluginSettings& settings)
 
     // Read into a scratch record, so that nothing of the file reaches this instance's record. The
     // file is rewritten from that record rather than as parsed: the record's writer keeps every
-    // value within what the reader takes back.
+    // value within what the reader takes back; of the rest, only what reads again is kept.
     auto scratch = settings;
     scratch.customSettings.clearQuick();
     if (root == nullptr || SettingsFile::readDocument (scratch, *root) != SettingsFile::DocumentKind::current
@@ -293,5 +342,5 @@ void writeSavedEditorSize (PluginSettings& settings)
 
     scratch.savedWidth = settings.savedWidth;
     scratch.savedHeight = settings.savedHeight;
-    SettingsFile::createDocument (scratch)->writeTo (file, {});
+    XmlFile::replaceWith (file, SettingsFile::createTextKeeping (scratch, *root));
 }

@@ -28,7 +28,7 @@ inline constexpr int maxFolderLength = PATH_MAX - 1;
 // no bound they alone could fill it.
 inline constexpr int maxCustomNameBytes = 1024;
 
-// The largest file the writer can produce, with every value at its longest: five folders whose
+// The largest file the writer can produce from a record, with every value at its longest: five folders whose
 // every character is written as a 10-byte reference ("&#1114111;"), every custom setting of the
 // longest name on a line of its own with the longest number, and 4 KiB for the rest. It must stay
 // readable.
@@ -89,9 +89,10 @@ void readSettingsFile (PluginSettings& settings);
 void writeSettingsFile (PluginSettings& settings);
 
 // Stores only the record's savedWidth and savedHeight in the settings file, keeping the values
-// another instance has saved there since this record was read (as the reader takes them; nothing
-// else of the file). A missing file, or one that is not this product's current settings file, is
-// replaced by the whole record as writeSettingsFile does.
+// another instance has saved there since this record was read (as the reader takes them), and
+// from a newer version's file its "settingsVersion" and what this version does not know (see
+// createTextKeeping). A missing file, or one that is not this product's current settings file,
+// is replaced by the whole record as writeSettingsFile does.
 void writeSavedEditorSize (PluginSettings& settings);
 
 namespace SettingsFile
@@ -111,6 +112,19 @@ DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& roo
 // The settings file's element for the record. A folder that is not storable (see
 // isStorableFolder) is left out, and reads back as its default folder.
 std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings);
+
+// The settings file's bytes for the record, as the writers put them in the file.
+juce::MemoryBlock createText (const PluginSettings& settings);
+
+// The bytes for the record over a file of this product read before. From a newer version's file
+// (a higher "settingsVersion") they keep that version and the root's attributes and child
+// elements that this version does not know, in their order, so that the newer version does not
+// take its file for an older one; without them when the whole would not read again (the reader's
+// caps), and for any other file: createText.
+juce::MemoryBlock createTextKeeping (const PluginSettings& settings, const juce::XmlElement& fileRoot);
+
+// Whether the bytes are a document that the reader of the file takes.
+bool isReadable (const juce::MemoryBlock& text);
 
 // Whether a file that the reader of XML refused starts with the older layout's root tag, which is
 // no XML name (it starts with a digit). Only the file's first few kilobytes are read.

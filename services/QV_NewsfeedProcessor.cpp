@@ -2,6 +2,7 @@
 
 #include "services/NewsFile.h"
 #include "services/UntrustedXml.h"
+#include "services/XmlFile.h"
 
 namespace corvane
 {
@@ -133,7 +134,6 @@ void QV_NewsfeedProcessor::markAllRead()
 
 void QV_NewsfeedProcessor::writeNewsFile (bool markEveryEntryRead)
 {
-    // writeTo goes through a temporary file that then replaces the target.
-    NewsFile::createDocument (newsItems, markEveryEntryRead)->writeTo (juce::File (newsfeedFile), {});
+    XmlFile::write (*NewsFile::createDocument (newsItems, markEveryEntryRead), juce::File (newsfeedFile));
 }
 } // namespace corvane

@@ -188,6 +188,36 @@ TEST (PluginEditor, ClosingWritesOnlyTheSizeAndKeepsAnotherInstancesSettings)
     EXPECT_EQ (third->settings->savedHeight, 810);
 }
 
+// A newer version's settings file stays that version's through an editor closing here.
+TEST (PluginEditor, ClosingKeepsANewerVersionsSettingsFile)
+{
+    TemporaryFolder base;
+    const auto file = base.folder.getChildFile ("Corvane/Settings/Tallowfen.cvs");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<CRVPLG_1649693497_Plugin_Settings pluginName=\"Tallowfen\" settingsVersion=\"4\""
+                                       " guiSizeSaved=\"1\" savedWidth=\"700\" savedHeight=\"540\" themeName=\"Dark\">"
+                                       "<MIDI_MAP cc=\"7\"/></CRVPLG_1649693497_Plugin_Settings>"));
+
+    {
+        auto p = processorOn (base.folder);
+        EditorOn editor (*p);
+        editor->setSize (1050, 810);
+    }
+
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("settingsVersion"), "4");
+    EXPECT_EQ (written->getStringAttribute ("themeName"), "Dark");
+    ASSERT_NE (written->getChildByName ("MIDI_MAP"), nullptr);
+    EXPECT_EQ (written->getChildByName ("MIDI_MAP")->getStringAttribute ("cc"), "7");
+
+    auto later = processorOn (base.folder);
+    EXPECT_EQ (later->settings->fileSettingsVersion, 4);
+    EXPECT_EQ (later->settings->savedWidth, 1050);
+    EXPECT_EQ (later->settings->savedHeight, 810);
+}
+
 TEST (PluginEditor, EveryChildAtItsDesignPosition)
 {
     IsolatedProcessor p;

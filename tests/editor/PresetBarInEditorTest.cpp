@@ -342,3 +342,67 @@ TEST (DisplayPresetMenu, PopupOverTheEditorWithASubFolder)
     EXPECT_FALSE (window.presetMenu.isPopupOpen());
     displaytest::pumpFor (50);
 }
+
+// Names up to the longest file name the system takes save, whatever the writer's temporary file is
+// called; one byte more is reported. The save button is pressed at its place on the screen.
+TEST (DisplayPresetSave, NamesUpToTheSystemsFileNameLimitSave)
+{
+    if (! displaytest::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    struct Case
+    {
+        const char* label;
+        juce::String name; // without ".cvp"
+        size_t fileNameBytes;
+        bool saves;
+    };
+    const auto ascii = [] (int bytes) { return juce::String::repeatedString ("n", bytes); };
+    const juce::String twoByte (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const Case cases[] = {
+        { "242 bytes", ascii (242), 246, true },
+        { "243 bytes", ascii (243), 247, true },
+        { "251 bytes", ascii (251), 255, true },
+        { "251 bytes, two to a character", juce::String::repeatedString (twoByte, 125) + "n", 255, true },
+        { "252 bytes", ascii (252), 256, false },
+    };
+
+    IsolatedProcessor p;
+    TemporaryFolder presets;
+    p->settings->presetsPath = presets.folder.getFullPathName() + "/";
+    auto fake = std::make_unique<FakePlatformServices>();
+    auto& services = *fake;
+    BrasswickAudioProcessorEditor editor (*p, std::move (fake));
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    auto& window = editor.getWindow();
+    auto& save = *window.saveButton;
+    const auto saveCentre = editor.getLocalPoint (&save, save.getLocalBounds().getCentre()).toFloat();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_EQ ((c.name + ".cvp").getNumBytesAsUTF8(), c.fileNameBytes);
+        const auto choosersBefore = services.count (Kind::saveFile);
+        const auto noticesBefore = services.count (Kind::notify);
+        p->parameter (levelIndex).setValue (0.625f);
+
+        displaytest::clickAt (editor, saveCentre);
+        ASSERT_TRUE (displaytest::pumpUntil ([&] { return services.count (Kind::saveFile) > choosersBefore; }, 2000));
+        ASSERT_TRUE (services.answerChooser (presets.folder.getChildFile (c.name)));
+
+        const auto file = presets.folder.getChildFile (c.name + ".cvp");
+        EXPECT_EQ (file.existsAsFile(), c.saves);
+        EXPECT_EQ (services.count (Kind::notify), noticesBefore + (c.saves ? 0 : 1));
+        if (c.saves)
+        {
+            EXPECT_EQ (window.presetMenu.getText(), c.name);
+            IsolatedProcessor fresh;
+            ASSERT_TRUE (fresh->loadPresetFile (file));
+            EXPECT_EQ (fresh->getCurrentPresetName(), c.name);
+            EXPECT_EQ (fresh->parameter (levelIndex).getValue(), 0.625f);
+        }
+        // Nothing but the saved presets, not even the writer's temporary file.
+        for (const auto& f : presets.folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            EXPECT_EQ (f.getFileExtension(), ".cvp") << f.getFileName();
+    }
+}

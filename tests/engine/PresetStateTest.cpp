@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
 #include "engine/PresetDocument.h"
+#include "services/XmlFile.h"
 #include "support/FifoWatchdog.h"
 #include "support/HostEar.h"
 #include "support/HostileDocuments.h"
@@ -617,5 +619,49 @@ TEST (HostState, AnLv2HostHearsEveryValueAfterARestoreAndAPresetLoad)
             }
             EXPECT_EQ (ear.count ("begin"), 0) << ear.all();
         }
+    }
+}
+
+// Values written as doubles read back as the same float, in host state and in a preset file,
+// including those that need the most digits and those written in e-notation.
+TEST (HostState, EveryFloatValueReadsBackExactly)
+{
+    const float values[] = {
+        std::nextafter (1.0f, 0.0f),
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::min(),
+        1.0e-5f,
+        std::nextafter (1.0e-5f, 1.0f),
+        std::nextafter (1.0e-5f, 0.0f),
+        0.1f,
+        0.3f,
+        1.0f / 3.0f,
+        2.0f / 3.0f,
+        0.00012345678f,
+        0.99f,
+        std::nextafter (0.5f, 0.0f),
+        std::nextafter (0.001f, 1.0f),
+    };
+
+    IsolatedProcessor source, target;
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile ("Exact.cvp");
+
+    for (const auto value : values)
+    {
+        SCOPED_TRACE (juce::String (value, 12, true));
+        auto& level = source->parameter (levelIndex);
+        level.setValueNotifyingHost (value);
+        ASSERT_EQ (level.getValue(), value);
+
+        restore (*target, stateOf (*source));
+        EXPECT_EQ (target->parameter (levelIndex).getValue(), value);
+
+        juce::XmlElement xml (presetDocumentTag);
+        source->writePresetXml (xml, PresetDocument::Purpose::presetFile);
+        ASSERT_TRUE (XmlFile::write (xml, file));
+        target->parameter (levelIndex).setValue (0.5f);
+        ASSERT_TRUE (target->loadPresetFile (file));
+        EXPECT_EQ (target->parameter (levelIndex).getValue(), value);
     }
 }

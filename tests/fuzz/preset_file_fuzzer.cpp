@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static FuzzInputFile input (".cvp");
 
     if (const auto xml = PresetDocument::parseFile (input.holding (data, size)))
-        expectPresetWrittenBackReadable (PresetDocument::read (*xml));
+        expectPresetWrittenBack (PresetDocument::read (*xml));
 
     return 0;
 }

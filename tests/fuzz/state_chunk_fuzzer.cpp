@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     if (const auto xml = PresetDocument::parseStateChunk (data, (int) size))
-        expectPresetWrittenBackReadable (PresetDocument::read (*xml));
+        expectPresetWrittenBack (PresetDocument::read (*xml));
 
     return 0;
 }

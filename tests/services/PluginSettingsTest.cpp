@@ -1,3 +1,5 @@
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -687,4 +689,124 @@ TEST_F (SettingsFileTest, TheSizeWriterWritesOnlyWhatTheReaderTakes)
     ASSERT_NE (written, nullptr);
     EXPECT_FALSE (written->hasAttribute ("unknown"));
     EXPECT_EQ (written->getNumChildElements(), 0);
+}
+
+// Every finite value of a custom setting comes back as the same double at the next start, however
+// many digits it needs; values the framework's form carries keep that form.
+TEST_F (SettingsFileTest, CustomValuesReadBackExactly)
+{
+    struct Case
+    {
+        const char* name;
+        double value;
+        const char* frameworkForm; // the framework's form, or nullptr where it does not read back
+    };
+    const Case cases[] = {
+        { "largest", std::numeric_limits<double>::max(), nullptr },
+        { "mostNegative", std::numeric_limits<double>::lowest(), nullptr },
+        { "smallestNormal", std::numeric_limits<double>::min(), nullptr },
+        { "smallestSubnormal", std::numeric_limits<double>::denorm_min(), nullptr },
+        { "third", 1.0 / 3.0, nullptr },
+        { "pointThreeAfterSum", 0.1 + 0.2, nullptr },
+        { "belowOne", std::nextafter (1.0, 0.0), nullptr },
+        { "twoTo53PlusTwo", 9007199254740994.0, nullptr },
+        { "half", 0.5, "0.5" },
+        { "one", 1.0, "1.0" },
+        { "zero", 0.0, "0.0" },
+        { "negative", -2.25, "-2.25" },
+        { "tiny", 1e-7, "1.0e-7" },
+    };
+
+    readSettingsFile (settings);
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        settings.customSettings.add ({ cases[i].name, cases[i].value, i });
+    writeSettingsFile (settings);
+
+    const auto next = readAtNextStart();
+    ASSERT_EQ (next.customSettings.size(), (int) std::size (cases));
+    const auto written = parseWritten();
+    ASSERT_NE (written, nullptr);
+    const auto* custom = written->getChildByName ("CUSTOM_SETTINGS");
+    ASSERT_NE (custom, nullptr);
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (next.customSettings[i].name, c.name);
+        EXPECT_EQ (next.customSettings[i].value, c.value) << custom->getStringAttribute (c.name);
+        if (c.frameworkForm != nullptr)
+        {
+            EXPECT_EQ (custom->getStringAttribute (c.name), c.frameworkForm);
+        }
+    }
+
+    // Written again from what was read, the file is the same.
+    const auto before = settingsFile().loadFileAsString();
+    auto again = next;
+    writeSettingsFile (again);
+    EXPECT_TRUE (settingsFile().loadFileAsString() == before);
+}
+
+// A newer version's file keeps its version and what this version does not know through the size
+// writer, as long as the file stays readable; without them otherwise.
+TEST_F (SettingsFileTest, TheSizeWriterKeepsANewerVersionsFile)
+{
+    struct Case
+    {
+        const char* label;
+        const char* version;
+        int extraAttributes; // unknown attributes on the root besides "future"
+        bool kept;
+    };
+    const Case cases[] = {
+        { "newer", "4", 0, true },
+        { "much newer", "12", 0, true },
+        { "newer, too many attributes to keep", "4", UntrustedXml::maxAttributesPerElement - 5, false },
+        { "current", "3", 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::String extra;
+        for (int i = 0; i < c.extraAttributes; ++i)
+            extra << " x" << i << "=\"" << i << "\"";
+        writeSettingsText (
+            settingsDocument ("CRVPLG_1649693497_Plugin_Settings",
+                              "pluginName=\"Tallowfen\" settingsVersion=\"" + juce::String (c.version)
+                                  + "\" future=\"a &amp; b\" guiSizeSaved=\"1\" newsfeedDisabled=\"1\"" + extra,
+                              "<CUSTOM_SETTINGS knob=\"0.25\"/><FUTURE_PART depth=\"1\"><INNER/></FUTURE_PART>"
+                              "<custom_settings second=\"1\"/>"));
+        PluginSettings record;
+        record.baseFolder = settings.baseFolder;
+        readSettingsFile (record);
+        record.savedWidth = 1050;
+        record.savedHeight = 810;
+        writeSavedEditorSize (record);
+
+        const auto written = parseWritten();
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("settingsVersion"), c.kept ? c.version : "3");
+        EXPECT_EQ (written->hasAttribute ("future"), c.kept);
+        EXPECT_EQ (written->getStringAttribute ("future"), c.kept ? "a & b" : "");
+        EXPECT_EQ (written->getChildByName ("FUTURE_PART") != nullptr, c.kept);
+        if (c.kept)
+        {
+            EXPECT_NE (written->getChildByName ("FUTURE_PART")->getChildByName ("INNER"), nullptr);
+        }
+        // Only the first was read; it is written from the record.
+        int customChildren = 0;
+        for (const auto* child : written->getChildWithTagNameIterator ("CUSTOM_SETTINGS"))
+            customChildren += child->getNumAttributes() == 1 && child->hasAttribute ("knob") ? 1 : 100;
+        EXPECT_EQ (customChildren, 1);
+
+        const auto next = readAtNextStart();
+        EXPECT_EQ (next.fileSettingsVersion, c.kept ? juce::String (c.version).getIntValue() : 3);
+        EXPECT_EQ (next.savedWidth, 1050);
+        EXPECT_EQ (next.savedHeight, 810);
+        EXPECT_TRUE (next.newsfeedDisabled);
+        ASSERT_EQ (next.customSettings.size(), 1);
+        EXPECT_EQ (next.customSettings[0].value, 0.25);
+    }
 }

@@ -317,7 +317,13 @@ void writeSettingsFile (PluginSettings& settings)
     if (file == juce::File())
         return;
 
-    XmlFile::replaceWith (file, SettingsFile::createText (settings));
+    // A newer version's file keeps what this version does not know, whichever writer saves it.
+    const auto root = file.existsAsFile() ? UntrustedXml::parseFile (file) : nullptr;
+    auto scratch = settings;
+    if (root != nullptr && SettingsFile::readDocument (scratch, *root) == SettingsFile::DocumentKind::current)
+        XmlFile::replaceWith (file, SettingsFile::createTextKeeping (settings, *root));
+    else
+        XmlFile::replaceWith (file, SettingsFile::createText (settings));
 }
 
 void writeSavedEditorSize (PluginSettings& settings)

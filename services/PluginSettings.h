@@ -85,7 +85,8 @@ struct PluginSettings
 // the settings file from the default settings folder, writing it when it is missing or older.
 void readSettingsFile (PluginSettings& settings);
 
-// Writes the whole record as the settings file; a failed write is not reported.
+// Writes the whole record as the settings file, over a newer version's file keeping what this
+// version does not know (see createTextKeeping); a failed write is not reported.
 void writeSettingsFile (PluginSettings& settings);
 
 // Stores only the record's savedWidth and savedHeight in the settings file, keeping the values

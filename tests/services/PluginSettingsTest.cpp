@@ -748,9 +748,9 @@ TEST_F (SettingsFileTest, CustomValuesReadBackExactly)
     EXPECT_TRUE (settingsFile().loadFileAsString() == before);
 }
 
-// A newer version's file keeps its version and what this version does not know through the size
+// A newer version's file keeps its version and what this version does not know through either
 // writer, as long as the file stays readable; without them otherwise.
-TEST_F (SettingsFileTest, TheSizeWriterKeepsANewerVersionsFile)
+TEST_F (SettingsFileTest, TheWritersKeepANewerVersionsFile)
 {
     struct Case
     {
@@ -766,9 +766,15 @@ TEST_F (SettingsFileTest, TheSizeWriterKeepsANewerVersionsFile)
         { "current", "3", 0, false },
     };
 
+    // The size writer at an editor's close, and the whole record as the settings window saves it.
+    const std::pair<const char*, void (*) (PluginSettings&)> writers[] = {
+        { "size writer", writeSavedEditorSize },
+        { "whole record", writeSettingsFile },
+    };
+    for (const auto& [writerName, writer] : writers)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.label);
+        SCOPED_TRACE (juce::String (writerName) + ", " + c.label);
         juce::String extra;
         for (int i = 0; i < c.extraAttributes; ++i)
             extra << " x" << i << "=\"" << i << "\"";
@@ -783,7 +789,7 @@ TEST_F (SettingsFileTest, TheSizeWriterKeepsANewerVersionsFile)
         readSettingsFile (record);
         record.savedWidth = 1050;
         record.savedHeight = 810;
-        writeSavedEditorSize (record);
+        writer (record);
 
         const auto written = parseWritten();
         ASSERT_NE (written, nullptr);

@@ -53,7 +53,7 @@ private:
 
     void* display = nullptr;    // an X display connection of its own
     unsigned long doorbell = 0; // the message type of the rings, which windows ignore
-    bool held[4] {}; // by button number
+    bool held[4] {};            // by button number
 };
 
 } // namespace displaytest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -610,4 +611,51 @@ TEST_F (DisplayRealInput, OneEditorsPopUpsComingAndGoingLeaveAnotherEditorsMenuO
 
     pointer.tapEscape();
     EXPECT_TRUE (pointer.pumpUntil ([&] { return knobMenu == nullptr; }, 2000));
+}
+
+// Two context clicks in quick succession make a double-click, which otherwise returns a knob to
+// its default: a turned knob, clicked so, keeps its value and the host hears nothing.
+TEST_F (DisplayRealInput, QuickContextClicksOpenTheMenuAndLeaveATurnedKnobAlone)
+{
+    BrasswickAudioProcessorEditor editor (*processor, std::make_unique<FakePlatformServices>());
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+
+    const struct
+    {
+        const char* knob;
+        juce::Rectangle<int> area;
+        int parameterIndex;
+    } knobs[] = {
+        { "level knob", levelKnobArea, levelIndex },
+        { "GATE knob", { 623, 1020, 34, 34 }, gateIndex },
+    };
+
+    for (const auto& knob : knobs)
+    {
+        SCOPED_TRACE (knob.knob);
+        const auto centre = onScreen (editor, knob.area.toFloat().getCentre());
+        auto& parameter = processor->parameter (knob.parameterIndex);
+        pressAt (centre, Gesture::dragUp);
+        const auto turned = parameter.getValue();
+        ASSERT_GT (std::abs (turned - parameter.getDefaultValue()), 0.01f);
+        HostEar ear (*processor);
+
+        for (int click = 1; click <= 2; ++click)
+        {
+            pointer.moveTo (centre);
+            pointer.press (displaytest::RealPointer::Button::right);
+            pointer.release (displaytest::RealPointer::Button::right);
+            ASSERT_TRUE (pointer.pumpUntil (
+                [] { return openMenu() != nullptr && menuItem (*openMenu(), "Lock parameter") != nullptr; }, 2000));
+            juce::Component::SafePointer<juce::Component> menu (openMenu());
+            pointer.tapEscape();
+            ASSERT_TRUE (pointer.pumpUntil ([&] { return menu == nullptr; }, 2000));
+        }
+
+        pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+        EXPECT_EQ (parameter.getValue(), turned) << "not written at all";
+        EXPECT_TRUE (ear.heard.isEmpty()) << ear.all();
+    }
 }

@@ -162,12 +162,15 @@ void FilmStripKnob::mouseExit (const juce::MouseEvent& e)
     juce::Slider::mouseExit (e);
 }
 
-void FilmStripKnob::mouseDown (const juce::MouseEvent& e)
+bool FilmStripKnob::opensContextMenu (const juce::MouseEvent& e) const
 {
     // The Mac's pop-up-menu click, said out in full so the knob behaves the same everywhere.
-    const auto contextClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    return contextMenuEnabled && (e.mods.isRightButtonDown() || e.mods.isCtrlDown());
+}
 
-    if (contextClick && contextMenuEnabled)
+void FilmStripKnob::mouseDown (const juce::MouseEvent& e)
+{
+    if (opensContextMenu (e))
     {
         hideBubble();
         contextMenu->showMenu();
@@ -216,6 +219,11 @@ void FilmStripKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
 
 void FilmStripKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // A second context click soon after the first opens the menu again, and only that: it does
+    // not return the knob to its default.
+    if (opensContextMenu (e))
+        return;
+
     if (e.mods.isShiftDown())
     {
         if (valueBubble != nullptr)

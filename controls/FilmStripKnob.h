@@ -89,6 +89,7 @@ public:
     static constexpr int bubbleArrowLength = 10;
 
 private:
+    bool opensContextMenu (const juce::MouseEvent&) const;
     bool bubbleMayOpen() const;
     void showBubble();
     void hideBubble();

@@ -80,7 +80,8 @@ void QV_ColorKnob::mouseUp (const juce::MouseEvent& e)
 
 void QV_ColorKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.mods.isShiftDown())
+    // A second context click soon after the first opens the menu again, and only that.
+    if (e.mods.isShiftDown() || (e.mods.isRightButtonDown() && contextMenuEnabled))
         return;
 
     if (isEnabled())

@@ -16,69 +16,29 @@ QV_ComboBox::~QV_ComboBox()
 }
 
 //==============================================================================
-// The framework's own click handling, except that the open pop-up is this box's own state: the
-// framework's flag would make it close every menu of the process when the pop-up ends or the box
-// goes away.
 void QV_ComboBox::mouseDown (const juce::MouseEvent& e)
 {
-    beginDragAutoRepeat (300);
-    buttonDown = isEnabled() && ! e.mods.isPopupMenu();
-
-    if (buttonDown && (e.eventComponent == this || ! isTextEditable()))
-        requestPopup();
+    clicks.mouseDown (e);
 }
 
 void QV_ComboBox::mouseDrag (const juce::MouseEvent& e)
 {
-    beginDragAutoRepeat (50);
-
-    if (buttonDown && e.mouseWasDraggedSinceMouseDown())
-        requestPopup();
+    clicks.mouseDrag (e);
 }
 
 void QV_ComboBox::mouseUp (const juce::MouseEvent& e)
 {
-    if (! buttonDown)
-        return;
-
-    buttonDown = false;
-    repaint();
-
-    const auto relative = e.getEventRelativeTo (this);
-
-    if (reallyContains (relative.getPosition(), true) && (e.eventComponent == this || ! isTextEditable()))
-        requestPopup();
-}
-
-void QV_ComboBox::requestPopup()
-{
-    if (popupRequested)
-        return;
-
-    popupRequested = true;
-
-    // Later, so that a menu closed by this same click has finished closing.
-    juce::MessageManager::callAsync ([box = SafePointer<QV_ComboBox> (this)]
-                                     {
-                                         if (box != nullptr)
-                                             box->showPopup();
-                                     });
-    repaint();
+    clicks.mouseUp (e);
 }
 
 //==============================================================================
 void QV_ComboBox::showPopup()
 {
-    popupRequested = true;
-
     auto& items = *getRootMenu();
     items.setLookAndFeel (&getLookAndFeel());
 
     if (items.getNumItems() == 0)
-    {
-        popupRequested = false;
         return;
-    }
 
     auto* target = popupTarget != nullptr ? popupTarget : this;
     const auto options = juce::PopupMenu::Options()
@@ -90,9 +50,6 @@ void QV_ComboBox::showPopup()
                                                                         : juce::PopupMenu::Options::PopupDirection::downwards);
 
     openMenu.show (items, options, juce::ModalCallbackFunction::forComponent (popupMenuFinishedCallback, this));
-
-    if (! openMenu.isOpen())
-        popupRequested = false;
 }
 
 void QV_ComboBox::popupMenuFinishedCallback (int result, QV_ComboBox* box)
@@ -109,7 +66,6 @@ void QV_ComboBox::popupMenuFinishedCallback (int result, QV_ComboBox* box)
 
 void QV_ComboBox::dismissOwnPopup()
 {
-    popupRequested = false;
     openMenu.dismiss();
 }
 

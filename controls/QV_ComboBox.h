@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/OwnPopupClicks.h"
 #include "controls/OwnPopupMenu.h"
 
 namespace corvane
@@ -29,6 +30,7 @@ public:
     // Closes the pop-up if this box opened it; other menus stay open.
     void dismissOwnPopup();
 
+    // Clicks open the pop-up whatever closed the last one (OwnPopupClicks).
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -44,12 +46,10 @@ public:
 
 private:
     int countItems() const;
-    void requestPopup();
 
     bool wheelStepsItems = false;
-    bool popupRequested = false;
-    bool buttonDown = false;
     OwnPopupMenu openMenu;
+    OwnPopupClicks clicks { *this, openMenu };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_ComboBox)
 };

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/OwnPopupClicks.h"
 #include "controls/OwnPopupMenu.h"
 #include "editor/PresetFolderScan.h"
 
@@ -19,6 +20,10 @@ public:
 
     // Arrows and Return neither step through presets nor open the pop-up.
     bool keyPressed (const juce::KeyPress&) override { return false; }
+    // Clicks open the pop-up whatever closed the last one (OwnPopupClicks).
+    void mouseDown (const juce::MouseEvent& e) override { clicks.mouseDown (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { clicks.mouseDrag (e); }
+    void mouseUp (const juce::MouseEvent& e) override { clicks.mouseUp (e); }
     void showPopup() override;
     // Closes this box's own pop-up only (ComboBox::hidePopup closes every menu in the process,
     // another instance's too).
@@ -44,6 +49,7 @@ public:
 
 private:
     OwnPopupMenu openMenu;
+    OwnPopupClicks clicks { *this, openMenu };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QV_PresetMenu)
 };

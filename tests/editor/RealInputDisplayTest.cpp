@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "editor/BrasswickAudioProcessorEditor.h"
+#include "editor/PreparedNews.h"
 #include "editor/PresetFolderFixture.h"
 #include "support/FakePlatformServices.h"
 #include "support/HostEar.h"
@@ -108,11 +110,12 @@ struct RealInput : testing::Test
         return editor.getScreenPosition() + (designPoint * scale).roundToInt();
     }
 
-    void pressAt (juce::Point<int> screenPoint, Gesture gesture, int hoverMs = 30)
+    void pressAt (juce::Point<int> screenPoint, Gesture gesture, int hoverMs = 30,
+                  displaytest::RealPointer::Button button = displaytest::RealPointer::Button::left)
     {
         pointer.moveTo (screenPoint);
         pointer.pumpFor (hoverMs);
-        pointer.pressLeft();
+        pointer.press (button);
         pointer.pumpFor (holdMs);
         if (gesture != Gesture::press)
         {
@@ -123,7 +126,7 @@ struct RealInput : testing::Test
                 pointer.pumpFor (30);
             }
         }
-        pointer.releaseLeft();
+        pointer.release (button);
         pointer.pumpFor (releaseMs);
     }
 
@@ -420,4 +423,239 @@ TEST_F (DisplayRealInputOnAFreshInstall, TheFrameworksChooserOpensInsideThePrese
     EXPECT_TRUE (pointer.pumpUntil ([&] { return presetBox->getText() == "First"; }, 2000)) << presetBox->getText();
     EXPECT_TRUE (presetsFolder.getChildFile ("First.cvp").existsAsFile());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+namespace
+{
+enum class Closing
+{
+    escape,
+    choice,
+    clickOutside,
+};
+
+const char* describe (Closing closing)
+{
+    switch (closing)
+    {
+        case Closing::escape:
+            return "Escape";
+        case Closing::choice:
+            return "a choice";
+        case Closing::clickOutside:
+            return "a click outside";
+    }
+    return "";
+}
+
+struct PopupRow
+{
+    const char* control;
+    juce::Rectangle<int> area; // where the window lays it out, in the 1400 x 1080 design
+    displaytest::RealPointer::Button button;
+    const char* choice;             // an item of its menu that harms nothing
+    std::optional<Kind> choiceAsks; // what choosing it asks of the platform, each time
+};
+
+// Background between the input meter and the pedal: a click here reaches no control.
+const juce::Point<float> emptySpot { 300.0f, 600.0f };
+const juce::Rectangle<int> newsBellArea { 1067, 0, 80, 80 };
+// A quick click, as a hand makes one after another: held this long, and let go this long.
+constexpr int quickClickMs = 40;
+} // namespace
+
+// A pop-up opens on every click, whatever closed the one before: each control that opens one is
+// clicked and its menu closed three times in a row, with each way of closing a menu.
+TEST_F (DisplayRealInput, EveryPopUpOpensOnEveryClickWhateverClosedTheLastOne)
+{
+    processor->newsfeedEnabled = true;
+    prepareNews (*processor, processor.base.folder, { newsEntry (1, "Summer sale", false) });
+
+    auto fake = std::make_unique<FakePlatformServices>();
+    auto& services = *fake;
+    BrasswickAudioProcessorEditor editor (*processor, std::move (fake));
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+    HostEar ear (*processor);
+
+    const auto left = displaytest::RealPointer::Button::left, right = displaytest::RealPointer::Button::right;
+    // clang-format off
+    const PopupRow rows[] = {
+        // control       design area             button  harmless choice          what it asks for
+        { "preset menu", presetMenuArea,         left,   "Open presets folder",   Kind::revealFolder },
+        { "circuit menu", { 445, 1020, 120, 34 }, left,  "Default",               std::nullopt },
+        { "logo",        { 20, 20, 206, 58 },    left,   "Visit Corvane Website", Kind::webPage },
+        { "level knob",  levelKnobArea,          right,  "Unlock All",            std::nullopt },
+        { "GATE knob",   { 623, 1020, 34, 34 },  right,  "Unlock All",            std::nullopt },
+        { "news bell",   newsBellArea,           left,   "Summer sale",           Kind::webPage },
+    };
+    // clang-format on
+    const Closing closings[] = { Closing::escape, Closing::choice, Closing::clickOutside };
+    constexpr int rounds = 3;
+
+    const auto click = [this] (juce::Point<int> screenPoint, displaytest::RealPointer::Button button, int restMs)
+    {
+        pointer.moveTo (screenPoint);
+        pointer.pumpFor (restMs);
+        pointer.press (button);
+        pointer.pumpFor (quickClickMs);
+        pointer.release (button);
+        pointer.pumpFor (quickClickMs);
+    };
+
+    for (const auto& row : rows)
+    {
+        for (const auto closing : closings)
+        {
+            for (int round = 1; round <= rounds; ++round)
+            {
+                SCOPED_TRACE (juce::String (row.control) + ", closed by " + describe (closing) + ", round "
+                              + juce::String (round));
+                const auto requestsBefore = services.requests.size();
+
+                click (onScreen (editor, row.area.toFloat().getCentre()), row.button, 20);
+                juce::Component* item = nullptr;
+                const auto opened = pointer.pumpUntil (
+                    [&] { return openMenu() != nullptr && (item = menuItem (*openMenu(), row.choice)) != nullptr; }, 2000);
+                if (! opened)
+                {
+                    ADD_FAILURE() << "no menu holding \"" << row.choice << "\" opened";
+                    break;
+                }
+                juce::Component::SafePointer<juce::Component> menu (openMenu());
+
+                switch (closing)
+                {
+                    case Closing::escape:
+                        pointer.tapEscape();
+                        break;
+                    case Closing::choice:
+                        // As a hand does: the pointer rests on the item a moment before the press.
+                        click (item->getScreenBounds().getCentre(), left, menuHoverMs);
+                        break;
+                    case Closing::clickOutside:
+                        click (onScreen (editor, emptySpot), left, 20);
+                        break;
+                }
+
+                // Its window gone, and no other menu in its place. (Not asked whether it shows while
+                // waiting: that reads the display's reports off the connection, and a wait that asked
+                // over and over would never see the key or click dispatched.)
+                ASSERT_TRUE (pointer.pumpUntil ([&] { return menu == nullptr; }, 2000)) << "the menu stayed open";
+                EXPECT_EQ (openMenu(), nullptr);
+                EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+                const auto asks = closing == Closing::choice && row.choiceAsks.has_value();
+                EXPECT_TRUE (pointer.pumpUntil (
+                    [&] { return services.requests.size() == requestsBefore + (asks ? 1u : 0u); }, asks ? 2000 : 0));
+                if (asks && services.requests.size() > requestsBefore)
+                {
+                    EXPECT_EQ (services.requests.back().kind, *row.choiceAsks);
+                }
+            }
+        }
+    }
+
+    // Opening and closing menus, and these choices, change no parameter.
+    EXPECT_TRUE (ear.heard.isEmpty()) << ear.all();
+    EXPECT_EQ (services.count (Kind::notify), 0);
+}
+
+// Two instances of the plug-in in one host: the menus of one come and go, and so does its
+// editor, while a menu of the other stays open.
+TEST_F (DisplayRealInput, OneEditorsPopUpsComingAndGoingLeaveAnotherEditorsMenuOpen)
+{
+    IsolatedProcessor otherProcessor;
+    otherProcessor->settings->presetsPath = processor->settings->presetsPath;
+
+    BrasswickAudioProcessorEditor editor (*processor, std::make_unique<FakePlatformServices>());
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    auto other = std::make_unique<BrasswickAudioProcessorEditor> (*otherProcessor, std::make_unique<FakePlatformServices>());
+    auto otherShown = std::make_unique<displaytest::DesktopWindow> (*other, 466, 360);
+    other->setTopLeftPosition (editor.getScreenBounds().getRight() + 50, editor.getScreenY());
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+
+    const auto openedHolding = [this] (const char* itemText) {
+        return pointer.pumpUntil ([&] { return openMenu() != nullptr && menuItem (*openMenu(), itemText) != nullptr; },
+                                  2000);
+    };
+
+    // The other editor's preset menu, used once and closed.
+    pressAt (onScreen (*other, presetMenuArea.toFloat().getCentre()), Gesture::press);
+    ASSERT_TRUE (openedHolding ("Open presets folder"));
+    {
+        juce::Component::SafePointer<juce::Component> menu (openMenu());
+        pointer.tapEscape();
+        // Its window gone (asked so for the reason given in the test above).
+        ASSERT_TRUE (pointer.pumpUntil ([&] { return menu == nullptr; }, 2000));
+    }
+
+    // Open again; a context click on this editor's knob closes it, and its result arrives while
+    // the knob's menu is open.
+    pressAt (onScreen (*other, presetMenuArea.toFloat().getCentre()), Gesture::press);
+    ASSERT_TRUE (openedHolding ("Open presets folder"));
+    pressAt (onScreen (editor, levelKnobArea.toFloat().getCentre()), Gesture::press, 30,
+             displaytest::RealPointer::Button::right);
+    ASSERT_TRUE (openedHolding ("Lock parameter"));
+    juce::Component::SafePointer<juce::Component> knobMenu (openMenu());
+    pointer.pumpFor (200);
+    EXPECT_EQ (openMenu(), knobMenu.getComponent()) << "the other editor's result closed this menu";
+
+    // The host closes the other editor.
+    otherShown.reset();
+    other.reset();
+    pointer.pumpFor (200);
+    EXPECT_EQ (openMenu(), knobMenu.getComponent()) << "the other editor closing closed this menu";
+
+    pointer.tapEscape();
+    EXPECT_TRUE (pointer.pumpUntil ([&] { return knobMenu == nullptr; }, 2000));
+}
+
+// Two context clicks in quick succession make a double-click, which otherwise returns a knob to
+// its default: a turned knob, clicked so, keeps its value and the host hears nothing.
+TEST_F (DisplayRealInput, QuickContextClicksOpenTheMenuAndLeaveATurnedKnobAlone)
+{
+    BrasswickAudioProcessorEditor editor (*processor, std::make_unique<FakePlatformServices>());
+    displaytest::DesktopWindow shown (editor, 700, 540);
+    ASSERT_TRUE (shown.hasFocus());
+    pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+
+    const struct
+    {
+        const char* knob;
+        juce::Rectangle<int> area;
+        int parameterIndex;
+    } knobs[] = {
+        { "level knob", levelKnobArea, levelIndex },
+        { "GATE knob", { 623, 1020, 34, 34 }, gateIndex },
+    };
+
+    for (const auto& knob : knobs)
+    {
+        SCOPED_TRACE (knob.knob);
+        const auto centre = onScreen (editor, knob.area.toFloat().getCentre());
+        auto& parameter = processor->parameter (knob.parameterIndex);
+        pressAt (centre, Gesture::dragUp);
+        const auto turned = parameter.getValue();
+        ASSERT_GT (std::abs (turned - parameter.getDefaultValue()), 0.01f);
+        HostEar ear (*processor);
+
+        for (int click = 1; click <= 2; ++click)
+        {
+            pointer.moveTo (centre);
+            pointer.press (displaytest::RealPointer::Button::right);
+            pointer.release (displaytest::RealPointer::Button::right);
+            ASSERT_TRUE (pointer.pumpUntil (
+                [] { return openMenu() != nullptr && menuItem (*openMenu(), "Lock parameter") != nullptr; }, 2000));
+            juce::Component::SafePointer<juce::Component> menu (openMenu());
+            pointer.tapEscape();
+            ASSERT_TRUE (pointer.pumpUntil ([&] { return menu == nullptr; }, 2000));
+        }
+
+        pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
+        EXPECT_EQ (parameter.getValue(), turned) << "not written at all";
+        EXPECT_TRUE (ear.heard.isEmpty()) << ear.all();
+    }
 }

@@ -5,6 +5,7 @@
 // After every framework header: Xlib's macros (KeyPress, None, Bool ...) clash with its names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace displaytest
 {
@@ -42,8 +43,9 @@ RealPointer::~RealPointer()
     if (display == nullptr)
         return;
 
-    if (leftHeld)
-        releaseLeft();
+    for (const auto button : { Button::left, Button::right })
+        if (held[(int) button])
+            release (button);
     moveTo ({ 0, 0 });
     XCloseDisplay (asDisplay (display));
 }
@@ -63,23 +65,34 @@ void RealPointer::moveTo (juce::Point<int> screenPosition)
     sync();
 }
 
-void RealPointer::pressLeft()
+void RealPointer::press (Button button)
 {
     if (display == nullptr)
         return;
 
-    XTestFakeButtonEvent (asDisplay (display), 1, True, CurrentTime);
-    leftHeld = true;
+    XTestFakeButtonEvent (asDisplay (display), (unsigned int) button, True, CurrentTime);
+    held[(int) button] = true;
     sync();
 }
 
-void RealPointer::releaseLeft()
+void RealPointer::release (Button button)
 {
     if (display == nullptr)
         return;
 
-    XTestFakeButtonEvent (asDisplay (display), 1, False, CurrentTime);
-    leftHeld = false;
+    XTestFakeButtonEvent (asDisplay (display), (unsigned int) button, False, CurrentTime);
+    held[(int) button] = false;
+    sync();
+}
+
+void RealPointer::tapEscape()
+{
+    if (display == nullptr)
+        return;
+
+    const auto key = XKeysymToKeycode (asDisplay (display), XK_Escape);
+    XTestFakeKeyEvent (asDisplay (display), key, True, CurrentTime);
+    XTestFakeKeyEvent (asDisplay (display), key, False, CurrentTime);
     sync();
 }
 

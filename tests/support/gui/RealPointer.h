@@ -16,15 +16,26 @@ class RealPointer
 {
 public:
     RealPointer();
-    // Lets go of a button still held and leaves the pointer at the top-left corner of the screen.
+    // Lets go of the buttons still held and leaves the pointer at the top-left corner of the screen.
     ~RealPointer();
 
     // False when there is no display or it lacks the test extension.
     bool isAvailable() const noexcept { return display != nullptr; }
 
+    enum class Button
+    {
+        left = 1,
+        right = 3
+    };
+
     void moveTo (juce::Point<int> screenPosition);
-    void pressLeft();
-    void releaseLeft();
+    void press (Button);
+    void release (Button);
+    void pressLeft() { press (Button::left); }
+    void releaseLeft() { release (Button::left); }
+
+    // Presses and lets go of the keyboard's Escape key; the window with the keyboard focus hears it.
+    void tapEscape();
 
     // Dispatches the process's messages, as displaytest::pumpUntil and pumpFor do, and keeps
     // ringing the process's windows meanwhile: a window asking the display for the pointer (a
@@ -42,7 +53,7 @@ private:
 
     void* display = nullptr;    // an X display connection of its own
     unsigned long doorbell = 0; // the message type of the rings, which windows ignore
-    bool leftHeld = false;
+    bool held[4] {};            // by button number
 };
 
 } // namespace displaytest

@@ -3,6 +3,7 @@
 // no values of its own: it learns them from the patch:Set messages on the plug-in's control output.
 
 #include "Lv2TestHost.h"
+#include "ScratchHome.h"
 
 #include "engine/ParameterTable.h"
 
@@ -10,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -37,17 +35,6 @@ float normalisedDefault (const ParameterSpec& spec)
     return (spec.defaultValue - spec.minimum) / (spec.maximum - spec.minimum);
 }
 
-// A private home, so the plug-in's folders go to the build tree; set before the bundle loads.
-void useScratchHome()
-{
-    const auto home = std::filesystem::path (TALLOWFEN_TEST_TMP) / "lv2-host-home";
-    std::filesystem::create_directories (home / ".config");
-    std::filesystem::create_directories (home / "Documents");
-    std::ofstream (home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv ("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-}
 
 // Non-default values for every parameter, HQ included.
 const std::map<std::string, float> userValues {
@@ -60,7 +47,7 @@ class Lv2HostOrder : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        useScratchHome();
+        useScratchHome ("lv2-host-home");
         bundle = std::make_unique<Bundle> (TALLOWFEN_LV2_BUNDLE);
     }
 

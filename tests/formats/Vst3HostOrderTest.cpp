@@ -2,12 +2,12 @@
 
 #include "Vst3TestHost.h"
 
+#include "ScratchHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace
@@ -21,24 +21,13 @@ constexpr int block = 256;
 // Normalised values as a host stores them in single precision.
 constexpr double tolerance = 1.0e-6;
 
-// A private home, so the plug-in's folders go to the build tree; set before the bundle loads.
-void useScratchHome()
-{
-    const auto home = std::filesystem::path (TALLOWFEN_TEST_TMP) / "vst3-host-home";
-    std::filesystem::create_directories (home / ".config");
-    std::filesystem::create_directories (home / "Documents");
-    std::ofstream (home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv ("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-}
 
 class Vst3HostOrder : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        useScratchHome();
+        useScratchHome ("vst3-host-home");
         module = std::make_unique<Module> (TALLOWFEN_VST3_BUNDLE);
     }
 

@@ -22,6 +22,9 @@ values="HQ|HQ=1;Tone|TONELO=0.75;Dist|DIST=0.875;Circuit Type|MODS=0.5"
 # are written into the saved session.
 session_range='<Locations><Location id="990001" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>'
 
+# The samples of one cycle of Ardour's export here (the dummy backend's period).
+ardour_cycle=256
+
 # The samples of a float WAV file, one per line.
 samples_of() {
     local offset
@@ -93,7 +96,13 @@ case ${status:-0} in
         if [ "$shift" = 0 ]; then
             fail "the renders differ, and not by a shift in time (their relative difference is $rest)"
         fi
-        fail "the LV2 render lies $shift samples behind the VST3 one (relative difference $rest after that shift)"
+        # Ardour's export starts now and then one of its cycles late, the same saved session
+        # either way, and also with no plug-in in it: a whole cycle, with the very same samples
+        # after it, is Ardour's start, not the plug-in.
+        if [ "${shift#-}" != "$ardour_cycle" ] || [ "$rest" != 0 ]; then
+            fail "the LV2 render lies $shift samples behind the VST3 one (relative difference $rest after that shift)"
+        fi
+        echo "$label: the LV2 render lies $shift samples behind the VST3 one, one cycle of Ardour's export, and is the same after that shift: Ardour started one export a cycle late"
         ;;
     *) fail "the renders are not comparable" ;;
 esac

@@ -24,6 +24,7 @@ cases=(
     "hang-once|yes|hung \(attempt 1;threads of process [0-9]+;Thread 1 ;Ardour's own hang; again"
     "hang-in-plugin|no|hung in the plug-in's code, in: Thread 2 .*butler;work folder .* kept: "
     "lv2-late|no|the LV2 render lies 5 samples behind the VST3 one;work folder .* kept: "
+    "vst3-cycle-late|yes|the LV2 render lies -256 samples behind the VST3 one, one cycle of Ardour's export"
 )
 
 for entry in "${cases[@]}"; do

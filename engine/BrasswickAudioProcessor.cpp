@@ -240,7 +240,9 @@ void BrasswickAudioProcessor::announceEveryValueToLv2Host()
 }
 
 //==============================================================================
-// Audio thread (prepareToPlay and reset under the host's callback lock).
+// Audio thread. prepareToPlay comes while no block runs: on the audio thread only where a wrapper
+// prepares again for a larger block, as the AAX wrapper does. The first prepare, the only one that
+// announces values, comes before any block and from the host's other threads.
 namespace
 {
 constexpr double meterWindowSeconds = 0.1;

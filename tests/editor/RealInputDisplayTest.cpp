@@ -613,6 +613,45 @@ TEST_F (DisplayRealInput, OneEditorsPopUpsComingAndGoingLeaveAnotherEditorsMenuO
     EXPECT_TRUE (pointer.pumpUntil ([&] { return knobMenu == nullptr; }, 2000));
 }
 
+namespace
+{
+// What of a pointer's clicks reaches one component: its double-clicks, and the time between its
+// last two presses.
+struct ClicksHeard : juce::MouseListener
+{
+    explicit ClicksHeard (juce::Component& c)
+        : component (c)
+    {
+        component.addMouseListener (this, false);
+    }
+    ~ClicksHeard() override { component.removeMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        previousPress = lastPress;
+        lastPress = e.eventTime;
+    }
+    void mouseDoubleClick (const juce::MouseEvent&) override { ++doubleClicks; }
+
+    juce::int64 msBetweenLastPresses() const { return (lastPress - previousPress).inMilliseconds(); }
+
+    juce::Component& component;
+    int doubleClicks = 0;
+    juce::Time previousPress, lastPress;
+
+    JUCE_DECLARE_NON_COPYABLE (ClicksHeard)
+};
+
+// The knob under a point of the screen, or nullptr.
+juce::Slider* knobAt (juce::Point<int> screenPoint)
+{
+    for (auto* c = juce::Desktop::getInstance().findComponentAt (screenPoint); c != nullptr; c = c->getParentComponent())
+        if (auto* knob = dynamic_cast<juce::Slider*> (c))
+            return knob;
+    return nullptr;
+}
+} // namespace
+
 // Two context clicks in quick succession make a double-click, which otherwise returns a knob to
 // its default: a turned knob, clicked so, keeps its value and the host hears nothing.
 TEST_F (DisplayRealInput, QuickContextClicksOpenTheMenuAndLeaveATurnedKnobAlone)
@@ -641,6 +680,9 @@ TEST_F (DisplayRealInput, QuickContextClicksOpenTheMenuAndLeaveATurnedKnobAlone)
         const auto turned = parameter.getValue();
         ASSERT_GT (std::abs (turned - parameter.getDefaultValue()), 0.01f);
         HostEar ear (*processor);
+        auto* knobThere = knobAt (centre);
+        ASSERT_NE (knobThere, nullptr) << "no knob under the pointer";
+        ClicksHeard heard (*knobThere);
 
         for (int click = 1; click <= 2; ++click)
         {
@@ -653,6 +695,10 @@ TEST_F (DisplayRealInput, QuickContextClicksOpenTheMenuAndLeaveATurnedKnobAlone)
             pointer.tapEscape();
             ASSERT_TRUE (pointer.pumpUntil ([&] { return menu == nullptr; }, 2000));
         }
+
+        // Otherwise the knob never saw what it must ignore, and its value proves nothing.
+        EXPECT_EQ (heard.doubleClicks, 1) << heard.msBetweenLastPresses() << " ms between the presses, double-click time "
+                                          << juce::MouseEvent::getDoubleClickTimeout() << " ms";
 
         pointer.pumpFor (2 * BrasswickAudioProcessorEditor::updateIntervalMs);
         EXPECT_EQ (parameter.getValue(), turned) << "not written at all";

@@ -391,7 +391,7 @@ struct BusRequest
     std::string name() const { return arrangementName (input) + " in, " + arrangementName (output) + " out"; }
 };
 
-struct RefusedRequest // or granted: the pair held, and the request
+struct HeldAndAsked // the pair held, and the pair then asked for
 {
     SpeakerArrangement held;
     BusRequest request;
@@ -433,7 +433,7 @@ void expectHeldBusesSound (Instance& instance, const BusRequest& held, const std
             << "channel " << channel << " (rms " << rmsOf (instance.rendered()[channel]) << ")";
 }
 
-void expectRefusalKeepsTheHeldBuses (Module& module, const RefusedRequest& c, const std::vector<std::vector<float>>& stereo)
+void expectRefusalKeepsTheHeldBuses (Module& module, const HeldAndAsked& c, const std::vector<std::vector<float>>& stereo)
 {
     SCOPED_TRACE ("holding " + arrangementName (c.held) + ", asked for " + c.request.name());
     const BusRequest held { c.held, c.held };
@@ -452,7 +452,7 @@ TEST_F (Vst3HostOrder, RefusedBusRequestLeavesTheBusesAsTheHostPassesThem)
     ASSERT_EQ (expected.size(), 2u);
     ASSERT_GT (rmsOf (expected[0]), 0.01) << "the reference is silent";
 
-    const RefusedRequest refused[] = {
+    const HeldAndAsked refused[] = {
         { Speakers::kStereo, { Speakers::kStereo, Speakers::kMono } },
         { Speakers::kStereo, { Speakers::kMono, Speakers::kStereo } },
         { Speakers::kStereo, { Speakers::k51, Speakers::k51 } },
@@ -476,7 +476,7 @@ TEST_F (Vst3HostOrder, AcceptedBusRequestIsGrantedAndSounds)
 {
     const auto expected = renderedOnStereoBuses (*module);
 
-    const RefusedRequest granted[] = {
+    const HeldAndAsked granted[] = {
         { Speakers::kStereo, { Speakers::kMono, Speakers::kMono } },
         { Speakers::kMono, { Speakers::kStereo, Speakers::kStereo } },
         { Speakers::kMono, { Speakers::kMono, Speakers::kMono } },

@@ -2,6 +2,9 @@
 #include <iterator>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "services/PluginSettings.h"
@@ -815,4 +818,96 @@ TEST_F (SettingsFileTest, TheWritersKeepANewerVersionsFile)
         ASSERT_EQ (next.customSettings.size(), 1);
         EXPECT_EQ (next.customSettings[0].value, 0.25);
     }
+}
+
+TEST_F (SettingsFileTest, TheWritersKeepTheUsersLinkAndPermissionsAndLeaveAReadOnlyFileAlone)
+{
+    enum class Situation
+    {
+        link,          // the file kept in a folder of the user's own, linked in
+        privateFile,   // mode 0600
+        readOnly,      // mode 0444
+        missingFolder, // the settings folder removed since the start
+    };
+    const std::pair<const char*, Situation> situations[] = {
+        { "link", Situation::link },
+        { "mode 0600", Situation::privateFile },
+        { "read-only", Situation::readOnly },
+        { "missing folder", Situation::missingFolder },
+    };
+    const std::pair<const char*, void (*) (PluginSettings&)> writers[] = {
+        { "size writer", writeSavedEditorSize },
+        { "whole record", writeSettingsFile },
+    };
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    for (const auto& [writerName, writer] : writers)
+        for (const auto& [situationName, situation] : situations)
+        {
+            SCOPED_TRACE (juce::String (writerName) + ", " + situationName);
+            TemporaryFolder scratch;
+            PluginSettings record;
+            record.baseFolder = scratch.folder.getFullPathName();
+            readSettingsFile (record);
+            const auto file = SettingsFile::fileOf (record);
+            const auto own = scratch.folder.getChildFile ("own/Tallowfen.cvs");
+            ASSERT_TRUE (file.existsAsFile());
+
+            switch (situation)
+            {
+                case Situation::link:
+                    ASSERT_TRUE (own.getParentDirectory().createDirectory());
+                    ASSERT_TRUE (file.moveFileTo (own));
+                    ASSERT_EQ (::symlink (own.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+                    break;
+                case Situation::privateFile:
+                    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+                    break;
+                case Situation::readOnly:
+                    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+                    break;
+                case Situation::missingFolder:
+                    ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+                    break;
+            }
+            const auto holder = situation == Situation::link ? own : file;
+            const auto textBefore = holder.loadFileAsString();
+            const auto modeBefore = modeOf (holder);
+
+            record.savedWidth = 1050;
+            record.savedHeight = 810;
+            writer (record);
+
+            const bool written = situation == Situation::link || situation == Situation::privateFile;
+            EXPECT_EQ (modeOf (holder), modeBefore);
+            if (written)
+            {
+                PluginSettings next;
+                next.baseFolder = record.baseFolder;
+                readSettingsFile (next);
+                EXPECT_EQ (next.savedWidth, 1050);
+                EXPECT_EQ (next.savedHeight, 810);
+            }
+            else
+            {
+                EXPECT_TRUE (holder.loadFileAsString() == textBefore);
+            }
+
+            if (situation == Situation::link)
+            {
+                EXPECT_TRUE (file.isSymbolicLink());
+                EXPECT_EQ (file.getLinkedTarget(), own);
+            }
+
+            // Nothing else in either folder, not even the writer's temporary file.
+            EXPECT_EQ (file.getParentDirectory().exists(), situation != Situation::missingFolder);
+            for (const auto& folder : { file.getParentDirectory(), own.getParentDirectory() })
+                for (const auto& found : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                    EXPECT_TRUE (found == file || found == own) << found.getFullPathName();
+        }
 }

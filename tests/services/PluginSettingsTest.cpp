@@ -911,3 +911,114 @@ TEST_F (SettingsFileTest, TheWritersKeepTheUsersLinkAndPermissionsAndLeaveAReadO
                     EXPECT_TRUE (found == file || found == own) << found.getFullPathName();
         }
 }
+
+TEST_F (SettingsFileTest, EveryRootAttributeIsReadWrittenAndKeptFromANewerVersionsValue)
+{
+    using Kind = SettingsFile::RootAttribute::Kind;
+    readSettingsFile (settings);
+
+    // The record's value of each attribute, and another that a newer version left in the file.
+    juce::String fileAttributes;
+    for (const auto& attribute : SettingsFile::rootAttributes)
+    {
+        const juce::String name (attribute.name);
+        switch (attribute.kind)
+        {
+            case Kind::pluginName:
+                fileAttributes << " " << name << "=\"Tallowfen\"";
+                break;
+            case Kind::version:
+                fileAttributes << " " << name << "=\"4\"";
+                break;
+            case Kind::folder:
+                settings.*attribute.folder = folderPath ("record/" + name);
+                fileAttributes << " " << name << "=\"" << folderPath ("file/" + name) << "\"";
+                break;
+            case Kind::flag:
+                settings.*attribute.flag = true;
+                fileAttributes << " " << name << "=\"0\"";
+                break;
+            case Kind::number:
+                settings.*attribute.number = 777;
+                fileAttributes << " " << name << "=\"555\"";
+                break;
+        }
+    }
+    const auto newerFile = settingsDocument ("CRVPLG_1649693497_Plugin_Settings", fileAttributes + " future=\"1\"");
+    writeSettingsText (newerFile);
+
+    // The reader takes each one.
+    const auto parsed = juce::parseXML (newerFile);
+    ASSERT_NE (parsed, nullptr);
+    PluginSettings read = settings;
+    ASSERT_EQ (SettingsFile::readDocument (read, *parsed), SettingsFile::DocumentKind::current);
+    for (const auto& attribute : SettingsFile::rootAttributes)
+    {
+        SCOPED_TRACE (attribute.name);
+        const juce::String name (attribute.name);
+        switch (attribute.kind)
+        {
+            case Kind::pluginName:
+                break;
+            case Kind::version:
+                EXPECT_EQ (read.fileSettingsVersion, 4);
+                break;
+            case Kind::folder:
+                EXPECT_EQ (read.*attribute.folder, folderPath ("file/" + name));
+                break;
+            case Kind::flag:
+                EXPECT_FALSE (read.*attribute.flag);
+                break;
+            case Kind::number:
+                EXPECT_EQ (read.*attribute.number, 555);
+                break;
+        }
+    }
+
+    // Both writers write each one, in the list's order, with the record's value over the file's;
+    // only what this version does not know is kept from the file.
+    const std::pair<const char*, void (*) (PluginSettings&)> writers[] = {
+        { "size writer", writeSavedEditorSize },
+        { "whole record", writeSettingsFile },
+    };
+    for (const auto& [writerName, writer] : writers)
+    {
+        SCOPED_TRACE (writerName);
+        writeSettingsText (newerFile);
+        writer (settings);
+
+        const auto written = parseWritten();
+        ASSERT_NE (written, nullptr);
+        ASSERT_EQ (written->getNumAttributes(), (int) std::size (SettingsFile::rootAttributes) + 1);
+        for (int i = 0; i < (int) std::size (SettingsFile::rootAttributes); ++i)
+        {
+            const auto& attribute = SettingsFile::rootAttributes[i];
+            SCOPED_TRACE (attribute.name);
+            const juce::String name (attribute.name);
+            EXPECT_EQ (written->getAttributeName (i), name);
+
+            // The size writer stores only the size and keeps the rest as the file has it.
+            const bool fromRecord = writer == writeSettingsFile || name == "savedWidth" || name == "savedHeight";
+            const auto value = written->getStringAttribute (name);
+            switch (attribute.kind)
+            {
+                case Kind::pluginName:
+                    EXPECT_EQ (value, "Tallowfen");
+                    break;
+                case Kind::version:
+                    EXPECT_EQ (value, "4");
+                    break;
+                case Kind::folder:
+                    EXPECT_EQ (value, folderPath ((fromRecord ? "record/" : "file/") + name));
+                    break;
+                case Kind::flag:
+                    EXPECT_EQ (value, fromRecord ? "1" : "0");
+                    break;
+                case Kind::number:
+                    EXPECT_EQ (value, fromRecord ? "777" : "555");
+                    break;
+            }
+        }
+        EXPECT_EQ (written->getAttributeName ((int) std::size (SettingsFile::rootAttributes)), "future");
+    }
+}

@@ -80,17 +80,27 @@ int intAttribute (const juce::XmlElement& root, const char* name, int absent)
 
 void readAttributes (PluginSettings& settings, const juce::XmlElement& root)
 {
-    settings.fileSettingsVersion = intAttribute (root, "settingsVersion", 0);
-    settings.presetsPath = folderAttribute (root, "presetsPath", settings.presetsFolder);
-    settings.samplesPath = folderAttribute (root, "samplesPath", settings.samplesFolder);
-    settings.settingsPath = folderAttribute (root, "settingsPath", settings.settingsFolder);
-    settings.irFilesPath = folderAttribute (root, "irFilesPath", settings.irFolder);
-    settings.midiMapsPath = folderAttribute (root, "midiMapsPath", settings.midiFolder);
-    settings.newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
-    settings.usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
-    settings.guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
-    settings.savedWidth = intAttribute (root, "savedWidth", SettingsFile::defaultSavedWidth);
-    settings.savedHeight = intAttribute (root, "savedHeight", SettingsFile::defaultSavedHeight);
+    using Kind = SettingsFile::RootAttribute::Kind;
+    for (const auto& attribute : SettingsFile::rootAttributes)
+    {
+        switch (attribute.kind)
+        {
+            case Kind::pluginName:
+                break; // compared before anything is read
+            case Kind::version:
+                settings.fileSettingsVersion = intAttribute (root, attribute.name, 0);
+                break;
+            case Kind::folder:
+                settings.*attribute.folder = folderAttribute (root, attribute.name, settings.*attribute.defaultFolder);
+                break;
+            case Kind::flag:
+                settings.*attribute.flag = root.getBoolAttribute (attribute.name, false);
+                break;
+            case Kind::number:
+                settings.*attribute.number = intAttribute (root, attribute.name, attribute.absentNumber);
+                break;
+        }
+    }
 
     // Only the first "CUSTOM_SETTINGS" child counts; tags are compared ignoring case.
     for (auto* custom : root.getChildIterator())
@@ -157,16 +167,11 @@ namespace SettingsFile
 {
 namespace
 {
-// The root's attributes as this version writes them; any other is a newer version's.
-constexpr const char* knownAttributes[] = { "pluginName",   "settingsVersion",  "presetsPath",
-                                            "samplesPath",  "settingsPath",     "irFilesPath",
-                                            "midiMapsPath", "newsfeedDisabled", "usingLegacyParameters",
-                                            "guiSizeSaved", "savedWidth",       "savedHeight" };
-
 bool isKnownAttribute (const juce::String& name)
 {
-    return std::any_of (std::begin (knownAttributes), std::end (knownAttributes),
-                        [&name] (const char* known) { return name == known; });
+    // Any other is a newer version's.
+    return std::any_of (std::begin (rootAttributes), std::end (rootAttributes),
+                        [&name] (const RootAttribute& known) { return name == known.name; });
 }
 } // namespace
 
@@ -232,7 +237,7 @@ DocumentKind readDocument (PluginSettings& settings, const juce::XmlElement& roo
         return DocumentKind::other;
 
     // Another product's file is left alone.
-    if (root.getStringAttribute ("pluginName") != productName)
+    if (root.getStringAttribute (productNameAttribute) != productName)
         return DocumentKind::otherProduct;
 
     readAttributes (settings, root);
@@ -243,26 +248,30 @@ std::unique_ptr<juce::XmlElement> createDocument (const PluginSettings& settings
 {
     auto document = std::make_unique<juce::XmlElement> (rootTag);
     auto& root = *document;
-    root.setAttribute ("pluginName", SettingsFile::productName);
-    root.setAttribute ("settingsVersion", settings.currentSettingsVersion);
-
-    // A folder the file cannot store is left out, so the reader takes the default folder for it
-    // instead of refusing the whole file.
-    const auto setFolder = [&root] (const char* name, const juce::String& folder)
+    for (const auto& attribute : rootAttributes)
     {
-        if (isStorableFolder (folder))
-            root.setAttribute (name, folder);
-    };
-    setFolder ("presetsPath", settings.presetsPath);
-    setFolder ("samplesPath", settings.samplesPath);
-    setFolder ("settingsPath", settings.settingsPath);
-    setFolder ("irFilesPath", settings.irFilesPath);
-    setFolder ("midiMapsPath", settings.midiMapsPath);
-    root.setAttribute ("newsfeedDisabled", settings.newsfeedDisabled ? 1 : 0);
-    root.setAttribute ("usingLegacyParameters", settings.usingLegacyParameters ? 1 : 0);
-    root.setAttribute ("guiSizeSaved", settings.guiSizeSaved ? 1 : 0);
-    root.setAttribute ("savedWidth", settings.savedWidth);
-    root.setAttribute ("savedHeight", settings.savedHeight);
+        switch (attribute.kind)
+        {
+            case RootAttribute::Kind::pluginName:
+                root.setAttribute (attribute.name, productName);
+                break;
+            case RootAttribute::Kind::version:
+                root.setAttribute (attribute.name, settings.currentSettingsVersion);
+                break;
+            case RootAttribute::Kind::folder:
+                // A folder the file cannot store is left out, so the reader takes the default folder
+                // for it instead of refusing the whole file.
+                if (isStorableFolder (settings.*attribute.folder))
+                    root.setAttribute (attribute.name, settings.*attribute.folder);
+                break;
+            case RootAttribute::Kind::flag:
+                root.setAttribute (attribute.name, settings.*attribute.flag ? 1 : 0);
+                break;
+            case RootAttribute::Kind::number:
+                root.setAttribute (attribute.name, settings.*attribute.number);
+                break;
+        }
+    }
 
     if (! settings.customSettings.isEmpty())
     {
@@ -285,12 +294,12 @@ juce::MemoryBlock createText (const PluginSettings& settings)
 juce::MemoryBlock createTextKeeping (const PluginSettings& settings, const juce::XmlElement& fileRoot)
 {
     // Only a newer version's file holds what this version does not know.
-    const auto fileVersion = fileRoot.getStringAttribute ("settingsVersion");
+    const auto fileVersion = fileRoot.getStringAttribute (versionAttribute);
     if (UntrustedText::leadingInt (fileVersion).value_or (0) <= settings.currentSettingsVersion)
         return createText (settings);
 
     auto document = createDocument (settings);
-    document->setAttribute ("settingsVersion", fileVersion);
+    document->setAttribute (versionAttribute, fileVersion);
 
     for (int i = 0; i < fileRoot.getNumAttributes(); ++i)
         if (! isKnownAttribute (fileRoot.getAttributeName (i)))

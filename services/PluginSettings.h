@@ -98,6 +98,49 @@ void writeSavedEditorSize (PluginSettings& settings);
 
 namespace SettingsFile
 {
+inline constexpr const char* productNameAttribute = "pluginName";
+inline constexpr const char* versionAttribute = "settingsVersion";
+
+// One attribute of the settings file's root and the record's field it carries.
+struct RootAttribute
+{
+    enum class Kind
+    {
+        pluginName, // the product's name, written as it is and compared when read
+        version,    // currentSettingsVersion written, fileSettingsVersion read (0 when absent)
+        folder,     // an absolute folder; its default folder when absent or unusable
+        flag,       // "0" or "1"; false when absent
+        number      // a decimal integer; absentNumber when absent
+    };
+
+    const char* name;
+    Kind kind;
+    juce::String PluginSettings::*folder = nullptr;
+    juce::String PluginSettings::*defaultFolder = nullptr;
+    bool PluginSettings::*flag = nullptr;
+    int PluginSettings::*number = nullptr;
+    int absentNumber = 0;
+};
+
+// Every attribute of the root that this version reads and writes, in the order written. The
+// reader, the writer and what a newer version's file keeps all go by this list, so an attribute
+// is added here alone.
+inline const RootAttribute rootAttributes[] = {
+    { productNameAttribute, RootAttribute::Kind::pluginName },
+    { versionAttribute, RootAttribute::Kind::version },
+    { "presetsPath", RootAttribute::Kind::folder, &PluginSettings::presetsPath, &PluginSettings::presetsFolder },
+    { "samplesPath", RootAttribute::Kind::folder, &PluginSettings::samplesPath, &PluginSettings::samplesFolder },
+    { "settingsPath", RootAttribute::Kind::folder, &PluginSettings::settingsPath, &PluginSettings::settingsFolder },
+    { "irFilesPath", RootAttribute::Kind::folder, &PluginSettings::irFilesPath, &PluginSettings::irFolder },
+    { "midiMapsPath", RootAttribute::Kind::folder, &PluginSettings::midiMapsPath, &PluginSettings::midiFolder },
+    { "newsfeedDisabled", RootAttribute::Kind::flag, nullptr, nullptr, &PluginSettings::newsfeedDisabled },
+    { "usingLegacyParameters", RootAttribute::Kind::flag, nullptr, nullptr, &PluginSettings::usingLegacyParameters },
+    { "guiSizeSaved", RootAttribute::Kind::flag, nullptr, nullptr, &PluginSettings::guiSizeSaved },
+    { "savedWidth", RootAttribute::Kind::number, nullptr, nullptr, nullptr, &PluginSettings::savedWidth, defaultSavedWidth },
+    { "savedHeight", RootAttribute::Kind::number, nullptr, nullptr, nullptr, &PluginSettings::savedHeight,
+      defaultSavedHeight },
+};
+
 enum class DocumentKind
 {
     current,      // this product's file: read into the record

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "editor/PresetBar.h"
@@ -882,5 +885,112 @@ TEST_F (PresetBarTest, AFileThatCannotBeWrittenIsReportedAndNothingShownChanges)
         EXPECT_EQ (processor->settings->userPresetFolder, lastSaved) << "the next save starts where this one did";
         // Nothing left behind, not even the writer's temporary file.
         EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore);
+    }
+}
+
+TEST_F (PresetBarTest, SavingKeepsTheUsersLinkAndPermissionsAndReportsAReadOnlyPreset)
+{
+    enum class Situation
+    {
+        link,          // the preset kept in a folder of the user's own, linked in
+        privateFile,   // mode 0600
+        readOnly,      // mode 0444
+        missingFolder, // typed into a folder that does not exist
+    };
+    struct Case
+    {
+        const char* label;
+        Situation situation;
+        bool written;
+    };
+    const Case cases[] = {
+        { "link", Situation::link, true },
+        { "mode 0600", Situation::privateFile, true },
+        { "read-only", Situation::readOnly, false },
+        { "missing folder", Situation::missingFolder, false },
+    };
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+    const auto levelIn = [] (const juce::File& file)
+    {
+        const auto xml = juce::parseXML (file);
+        return xml != nullptr ? xml->getDoubleAttribute ("Level", -1.0) : -1.0;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TemporaryFolder folder, own;
+        processor->settings->presetsPath = folder.folder.getFullPathName() + "/";
+        const juce::String oldText ("<Tallowfen_Preset presetName=\"Mine\" Level=\"0.25\"/>");
+        ASSERT_TRUE (folder.folder.getChildFile ("A.cvp").replaceWithText ("<Tallowfen_Preset presetName=\"A\"/>"));
+
+        auto chosen = folder.folder.getChildFile ("Mine.cvp");
+        auto holder = chosen; // the file that holds the preset's text
+        switch (c.situation)
+        {
+            case Situation::link:
+                holder = own.folder.getChildFile ("Real.cvp");
+                ASSERT_TRUE (holder.replaceWithText (oldText));
+                ASSERT_EQ (::symlink (holder.getFullPathName().toRawUTF8(), chosen.getFullPathName().toRawUTF8()), 0);
+                break;
+            case Situation::privateFile:
+            case Situation::readOnly:
+                ASSERT_TRUE (holder.replaceWithText (oldText));
+                ASSERT_EQ (::chmod (holder.getFullPathName().toRawUTF8(), c.situation == Situation::readOnly ? 0444 : 0600),
+                           0);
+                break;
+            case Situation::missingFolder:
+                chosen = holder = folder.folder.getChildFile ("Missing/Mine.cvp");
+                break;
+        }
+        const auto modeBefore = modeOf (holder);
+
+        bar.openPopup();
+        bar.choose (0);
+        dragKnob (0.75f);
+        dialogs.notices.clear();
+        dialogs.saves.clear();
+
+        bar.save();
+        ASSERT_EQ (dialogs.saves.size(), 1u);
+        dialogs.saves[0].answer (chosen); // the chooser asked about replacing it itself
+
+        EXPECT_EQ (modeOf (holder), modeBefore);
+        if (c.situation == Situation::link)
+        {
+            EXPECT_TRUE (chosen.isSymbolicLink());
+            EXPECT_EQ (chosen.getLinkedTarget(), holder);
+        }
+
+        if (c.written)
+        {
+            EXPECT_TRUE (dialogs.notices.empty());
+            // 0.75 is exact in a float, and the writer's numbers read back exactly.
+            EXPECT_EQ (levelIn (holder), 0.75);
+            EXPECT_EQ (bar.getDisplayText(), "Mine");
+            EXPECT_EQ (bar.getShownFile(), chosen);
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.notices.size(), 1u);
+            EXPECT_EQ (dialogs.notices[0].title, "Save Preset");
+            EXPECT_EQ (dialogs.notices[0].message, "The preset file \"Mine.cvp\" could not be written.");
+            EXPECT_EQ (holder.existsAsFile() ? holder.loadFileAsString() : juce::String(),
+                       c.situation == Situation::readOnly ? oldText : juce::String());
+            EXPECT_EQ (bar.getDisplayText(), "A*");
+            EXPECT_EQ (processor->getCurrentPresetName(), "A");
+        }
+
+        // Nothing else is left in either folder, not even the writer's temporary file.
+        EXPECT_FALSE (folder.folder.getChildFile ("Missing").exists());
+        EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(),
+                   c.situation == Situation::missingFolder ? 1 : 2);
+        EXPECT_EQ (own.folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(),
+                   c.situation == Situation::link ? 1 : 0);
     }
 }

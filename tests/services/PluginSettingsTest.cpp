@@ -2,6 +2,9 @@
 #include <iterator>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "services/PluginSettings.h"
@@ -814,5 +817,208 @@ TEST_F (SettingsFileTest, TheWritersKeepANewerVersionsFile)
         EXPECT_TRUE (next.newsfeedDisabled);
         ASSERT_EQ (next.customSettings.size(), 1);
         EXPECT_EQ (next.customSettings[0].value, 0.25);
+    }
+}
+
+TEST_F (SettingsFileTest, TheWritersKeepTheUsersLinkAndPermissionsAndLeaveAReadOnlyFileAlone)
+{
+    enum class Situation
+    {
+        link,          // the file kept in a folder of the user's own, linked in
+        privateFile,   // mode 0600
+        readOnly,      // mode 0444
+        missingFolder, // the settings folder removed since the start
+    };
+    const std::pair<const char*, Situation> situations[] = {
+        { "link", Situation::link },
+        { "mode 0600", Situation::privateFile },
+        { "read-only", Situation::readOnly },
+        { "missing folder", Situation::missingFolder },
+    };
+    const std::pair<const char*, void (*) (PluginSettings&)> writers[] = {
+        { "size writer", writeSavedEditorSize },
+        { "whole record", writeSettingsFile },
+    };
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    for (const auto& [writerName, writer] : writers)
+        for (const auto& [situationName, situation] : situations)
+        {
+            SCOPED_TRACE (juce::String (writerName) + ", " + situationName);
+            TemporaryFolder scratch;
+            PluginSettings record;
+            record.baseFolder = scratch.folder.getFullPathName();
+            readSettingsFile (record);
+            const auto file = SettingsFile::fileOf (record);
+            const auto own = scratch.folder.getChildFile ("own/Tallowfen.cvs");
+            ASSERT_TRUE (file.existsAsFile());
+
+            switch (situation)
+            {
+                case Situation::link:
+                    ASSERT_TRUE (own.getParentDirectory().createDirectory());
+                    ASSERT_TRUE (file.moveFileTo (own));
+                    ASSERT_EQ (::symlink (own.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+                    break;
+                case Situation::privateFile:
+                    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+                    break;
+                case Situation::readOnly:
+                    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+                    break;
+                case Situation::missingFolder:
+                    ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+                    break;
+            }
+            const auto holder = situation == Situation::link ? own : file;
+            const auto textBefore = holder.loadFileAsString();
+            const auto modeBefore = modeOf (holder);
+
+            record.savedWidth = 1050;
+            record.savedHeight = 810;
+            writer (record);
+
+            const bool written = situation == Situation::link || situation == Situation::privateFile;
+            EXPECT_EQ (modeOf (holder), modeBefore);
+            if (written)
+            {
+                PluginSettings next;
+                next.baseFolder = record.baseFolder;
+                readSettingsFile (next);
+                EXPECT_EQ (next.savedWidth, 1050);
+                EXPECT_EQ (next.savedHeight, 810);
+            }
+            else
+            {
+                EXPECT_TRUE (holder.loadFileAsString() == textBefore);
+            }
+
+            if (situation == Situation::link)
+            {
+                EXPECT_TRUE (file.isSymbolicLink());
+                EXPECT_EQ (file.getLinkedTarget(), own);
+            }
+
+            // Nothing else in either folder, not even the writer's temporary file.
+            EXPECT_EQ (file.getParentDirectory().exists(), situation != Situation::missingFolder);
+            for (const auto& folder : { file.getParentDirectory(), own.getParentDirectory() })
+                for (const auto& found : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                    EXPECT_TRUE (found == file || found == own) << found.getFullPathName();
+        }
+}
+
+TEST_F (SettingsFileTest, EveryRootAttributeIsReadWrittenAndKeptFromANewerVersionsValue)
+{
+    using Kind = SettingsFile::RootAttribute::Kind;
+    readSettingsFile (settings);
+
+    // The record's value of each attribute, and another that a newer version left in the file.
+    juce::String fileAttributes;
+    for (const auto& attribute : SettingsFile::rootAttributes)
+    {
+        const juce::String name (attribute.name);
+        switch (attribute.kind)
+        {
+            case Kind::pluginName:
+                fileAttributes << " " << name << "=\"Tallowfen\"";
+                break;
+            case Kind::version:
+                fileAttributes << " " << name << "=\"4\"";
+                break;
+            case Kind::folder:
+                settings.*attribute.folder = folderPath ("record/" + name);
+                fileAttributes << " " << name << "=\"" << folderPath ("file/" + name) << "\"";
+                break;
+            case Kind::flag:
+                settings.*attribute.flag = true;
+                fileAttributes << " " << name << "=\"0\"";
+                break;
+            case Kind::number:
+                settings.*attribute.number = 777;
+                fileAttributes << " " << name << "=\"555\"";
+                break;
+        }
+    }
+    const auto newerFile = settingsDocument ("CRVPLG_1649693497_Plugin_Settings", fileAttributes + " future=\"1\"");
+    writeSettingsText (newerFile);
+
+    // The reader takes each one.
+    const auto parsed = juce::parseXML (newerFile);
+    ASSERT_NE (parsed, nullptr);
+    PluginSettings read = settings;
+    ASSERT_EQ (SettingsFile::readDocument (read, *parsed), SettingsFile::DocumentKind::current);
+    for (const auto& attribute : SettingsFile::rootAttributes)
+    {
+        SCOPED_TRACE (attribute.name);
+        const juce::String name (attribute.name);
+        switch (attribute.kind)
+        {
+            case Kind::pluginName:
+                break;
+            case Kind::version:
+                EXPECT_EQ (read.fileSettingsVersion, 4);
+                break;
+            case Kind::folder:
+                EXPECT_EQ (read.*attribute.folder, folderPath ("file/" + name));
+                break;
+            case Kind::flag:
+                EXPECT_FALSE (read.*attribute.flag);
+                break;
+            case Kind::number:
+                EXPECT_EQ (read.*attribute.number, 555);
+                break;
+        }
+    }
+
+    // Both writers write each one, in the list's order, with the record's value over the file's;
+    // only what this version does not know is kept from the file.
+    const std::pair<const char*, void (*) (PluginSettings&)> writers[] = {
+        { "size writer", writeSavedEditorSize },
+        { "whole record", writeSettingsFile },
+    };
+    for (const auto& [writerName, writer] : writers)
+    {
+        SCOPED_TRACE (writerName);
+        writeSettingsText (newerFile);
+        writer (settings);
+
+        const auto written = parseWritten();
+        ASSERT_NE (written, nullptr);
+        ASSERT_EQ (written->getNumAttributes(), (int) std::size (SettingsFile::rootAttributes) + 1);
+        for (int i = 0; i < (int) std::size (SettingsFile::rootAttributes); ++i)
+        {
+            const auto& attribute = SettingsFile::rootAttributes[i];
+            SCOPED_TRACE (attribute.name);
+            const juce::String name (attribute.name);
+            EXPECT_EQ (written->getAttributeName (i), name);
+
+            // The size writer stores only the size and keeps the rest as the file has it.
+            const bool fromRecord = writer == writeSettingsFile || name == "savedWidth" || name == "savedHeight";
+            const auto value = written->getStringAttribute (name);
+            switch (attribute.kind)
+            {
+                case Kind::pluginName:
+                    EXPECT_EQ (value, "Tallowfen");
+                    break;
+                case Kind::version:
+                    EXPECT_EQ (value, "4");
+                    break;
+                case Kind::folder:
+                    EXPECT_EQ (value, folderPath ((fromRecord ? "record/" : "file/") + name));
+                    break;
+                case Kind::flag:
+                    EXPECT_EQ (value, fromRecord ? "1" : "0");
+                    break;
+                case Kind::number:
+                    EXPECT_EQ (value, fromRecord ? "777" : "555");
+                    break;
+            }
+        }
+        EXPECT_EQ (written->getAttributeName ((int) std::size (SettingsFile::rootAttributes)), "future");
     }
 }

@@ -46,7 +46,11 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
+    // The LV2 wrapper offers every program to hosts as a preset, and choosing the one program
+    // changes nothing: the LV2 offers none. Other formats keep the one program that their hosts
+    // expect. Selecting a program never touches the values, so a host that selects the first
+    // program as it loads a session keeps the user's sound.
+    int getNumPrograms() override { return wrapperType == wrapperType_LV2 ? 0 : 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     // The one program carries the product's name: hosts list it, and a name such as "Default"

@@ -41,11 +41,14 @@ TEST (Lv2Bundle, UriNameAndPorts)
     EXPECT_EQ (countOf ("Symbol:      audio_out_"), 2);
     EXPECT_EQ (countOf ("lv2core#AudioPort"), 4);
 
-    // The one program is listed as a preset with a label.
+    // No preset offered: the one program would be listed as one that changes nothing when chosen.
+    // lv2info names each preset on a line of its own under "Presets:", up to the next blank line.
+    const auto presetsAt = report.indexOf ("Presets:");
+    ASSERT_GE (presetsAt, 0) << report;
+    const auto presets = report.substring (presetsAt + 8, report.indexOf (presetsAt, "\n\n"));
+    EXPECT_TRUE (presets.trim().isEmpty()) << presets;
     const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
-    EXPECT_TRUE (manifest.contains ("a pset:Preset")) << manifest;
-    EXPECT_TRUE (manifest.contains ("rdfs:label \"Tallowfen\"")) << manifest;
-    EXPECT_FALSE (manifest.contains ("rdfs:label \"\"")) << manifest;
+    EXPECT_FALSE (manifest.contains ("pset:Preset")) << manifest;
 #endif
 }
 

@@ -1,9 +1,56 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
+
+// The LV2 wrapper offers hosts every program as a preset; the one program changes nothing, so the
+// LV2 has none. Choosing a program, as some hosts do while they load a session, keeps the values.
+TEST (Processor, ProgramsByWrapper)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        int programs;
+    };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_LV2, 0 },
+        { juce::AudioProcessor::wrapperType_VST3, 1 },
+        { juce::AudioProcessor::wrapperType_Standalone, 1 },
+        { juce::AudioProcessor::wrapperType_Undefined, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.wrapper);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        IsolatedProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (p->wrapperType, c.wrapper);
+        p->prepareToPlay (48000.0, 256);
+
+        EXPECT_EQ (p->getNumPrograms(), c.programs);
+        EXPECT_EQ (p->getCurrentProgram(), 0);
+        if (c.programs > 0)
+        {
+            EXPECT_EQ (p->getProgramName (0), "Tallowfen");
+        }
+
+        // Values a user set, each away from its default.
+        std::vector<float> set;
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto value = p->parameter (i).getDefaultValue() < 0.5f ? 1.0f : 0.0f;
+            p->parameter (i).setValueNotifyingHost (value);
+            set.push_back (p->parameter (i).getValue());
+        }
+        p->setCurrentProgram (0);
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (p->parameter (i).getValue(), set[(size_t) i]) << p->parameter (i).getName (32);
+    }
+}
 
 TEST (Processor, IntroducesItselfToTheNewsServiceByNameAndVersion)
 {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -145,6 +147,30 @@ TEST_F (Lv2HostOrder, RestoreTellsTheHostEverySavedValue)
         EXPECT_TRUE (instance->run (2).empty()) << "reported again with nothing changed";
         EXPECT_EQ (instance->save(), saved);
     }
+}
+
+// A state that names a program by number: a preset that an earlier bundle offered, applied by a
+// host, or a host that selects the first program as it loads a session. The user's values stay.
+TEST_F (Lv2HostOrder, AProgramChosenByNumberKeepsTheValues)
+{
+    const auto saved = savedWith (userValues, urids.map (LV2_ATOM__Bool));
+    auto instance = makeInstance();
+    ASSERT_EQ (instance->restore (saved), LV2_STATE_SUCCESS);
+    instance->activate();
+    instance->run();
+
+    const int32_t firstProgram = 0;
+    lv2host::StateEntry program;
+    program.value.resize (sizeof (firstProgram));
+    std::memcpy (program.value.data(), &firstProgram, sizeof (firstProgram));
+    program.type = urids.map (LV2_ATOM__Int);
+    program.flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    ASSERT_EQ (instance->restore ({ { uriOf ("Program"), program } }), LV2_STATE_SUCCESS);
+
+    // Whatever it reports, it reports the user's values, and it saves them.
+    for (const auto& [id, value] : learned (instance->run (2)))
+        EXPECT_NEAR (value, userValues.at (id), tolerance) << id;
+    EXPECT_EQ (instance->save(), saved);
 }
 
 // The description declares the switches booleans, which hosts step (Ardour sends them as such);

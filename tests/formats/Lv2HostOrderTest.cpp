@@ -228,8 +228,10 @@ TEST_F (Lv2HostOrder, ValueOutOfRangeLandsInRange)
                 reports.insert (reports.end(), more.begin(), more.end());
             }
             const auto values = learned (reports);
-            ASSERT_EQ (values.count (c.spec.id), 1u) << "never reported";
-            EXPECT_NEAR (values.at (c.spec.id), c.lands, tolerance);
+            if (values.count (c.spec.id) == 0)
+                ADD_FAILURE() << "never reported";
+            else
+                EXPECT_NEAR (values.at (c.spec.id), c.lands, tolerance);
         }
     }
 }

@@ -378,7 +378,7 @@ TEST_F (Vst3HostOrder, ValueOutOfRangeLandsInRange)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
             wild->process (1);
         }
-        ASSERT_FALSE (heard().empty()) << "the host never heard the value in use";
+        EXPECT_FALSE (heard().empty()) << "the host never heard the value in use";
         for (const auto value : heard())
             EXPECT_NEAR (value, c.lands, tolerance);
         EXPECT_NEAR (wild->controllerValue (id), c.lands, tolerance);

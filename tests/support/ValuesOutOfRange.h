@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ struct Case
     float sent;
     float lands;
 
-    std::string label() const { return std::string (spec.id) + " sent " + std::to_string (sent); }
+    std::string label() const
+    {
+        std::ostringstream text;
+        text << spec.id << " sent " << sent;
+        return text.str();
+    }
 };
 
 inline float normalisedDefault (const ParameterSpec& spec)

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "AudioPathTestSupport.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 #include "support/ValuesOutOfRange.h"
-
-#include <optional>
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/AudioPath.h"
+#include "engine/CorrectedValueReporter.h"
 #include "engine/LatencyReporter.h"
 #include "engine/ParameterTable.h"
 #include "engine/PresetDocument.h"
@@ -157,6 +158,7 @@ private:
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName;
     LatencyReporter latencyReporter { *this };
+    CorrectedValueReporter correctedValueReporter { parameterObjects };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasswickAudioProcessor)
 };

@@ -4,6 +4,7 @@
 #include "engine/dsp/CircuitNames.h"
 #include "services/UntrustedText.h"
 
+#include <cmath>
 #include <limits>
 
 QV_FloatParameterBase::QV_FloatParameterBase (const juce::String& parameterID,
@@ -69,12 +70,19 @@ int QV_NewFloatParameter::circuitIndexFor (const juce::NormalisableRange<float>&
 
 void QV_NewFloatParameter::setValue (float newValue)
 {
-    value.store (newValue, std::memory_order_relaxed);
+    // Every way in ends here: host automation of any format, scripts, the editor, documents. A
+    // value beyond either end would go straight into the gains; NaN has no nearer end, so it
+    // takes the default, as a document's value that is not a number does.
+    const auto usable = std::isnan (newValue) ? getDefaultValue() : juce::jlimit (0.0f, 1.0f, newValue);
+    value.store (usable, std::memory_order_relaxed);
+
+    if (usable != newValue)
+        correctionPending.store (true, std::memory_order_release);
 
     if (role == Role::power)
-        owner.powerTarget.store (newValue, std::memory_order_relaxed);
+        owner.powerTarget.store (usable, std::memory_order_relaxed);
     else if (role == Role::circuit)
-        owner.requestedCircuit.store (circuitIndexFor (range, newValue), std::memory_order_relaxed);
+        owner.requestedCircuit.store (circuitIndexFor (range, usable), std::memory_order_relaxed);
 
     owner.noteParameterSet();
 }

@@ -39,6 +39,9 @@ public:
     std::atomic<bool> locked { false };
     std::atomic<bool> unlockAllRequested { false };
     bool randomisable = true;
+    // Raised when setValue stored another value than it was given; the processor tells the
+    // parameter's listeners the stored one from the message thread.
+    std::atomic<bool> correctionPending { false };
 
 protected:
     // Two steps, discrete, texts "On"/"Off".
@@ -59,7 +62,7 @@ public:
                           float defaultInUnits,
                           bool isSwitchParameter);
 
-    // Stores the value as given (no clamping) and tells the owner; real-time safe.
+    // Stores the value within 0..1 (NaN as the default) and tells the owner; real-time safe.
     void setValue (float newValue) override;
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
-#include "support/TestEnvironment.h"
+#include "AudioPathTestSupport.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/TestEnvironment.h"
+#include "support/ValuesOutOfRange.h"
 
 namespace
 {
@@ -198,11 +201,68 @@ TEST (Parameters, SetValueSideEffects)
     power.setValue (0.0f);
     EXPECT_EQ (ProcessorTestAccess::powerTarget (*p).load(), 0.0f);
 
-    // Stored exactly as given, and the flag rises even when nothing changes.
+    // Stored within range, and the flag rises even when nothing changes.
     level.setValue (1.25f);
-    EXPECT_EQ (level.getValue(), 1.25f);
+    EXPECT_EQ (level.getValue(), 1.0f);
     EXPECT_FLOAT_EQ (level.getDenormalisedValue(), 100.0f);
     ProcessorTestAccess::parametersChanged (*p).store (false);
     level.setValue (1.25f);
     EXPECT_TRUE (ProcessorTestAccess::parametersChanged (*p).load());
+}
+
+// The framework's wrappers hand a host's value to the parameter's own setter and then tell the
+// parameter's listeners (the wrapper among them) the value they passed: the processor sounds and
+// saves as with the value the parameter lands on, and its listeners hear that value after it.
+TEST (Parameters, ValueOutOfRangeLandsInRange)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == watched)
+                last = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
+
+        int watched = -1;
+        std::optional<float> last;
+    };
+
+    constexpr double rate = 48000.0;
+    AudioRig::Signal tone (2, std::vector<float> ((size_t) (rate / 10)));
+    for (auto& channel : tone)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double) i / rate);
+
+    for (const auto& c : valuesoutofrange::cases())
+    {
+        SCOPED_TRACE (c.label());
+        const auto index = (int) (&c.spec - parameterTable.data());
+        Listener host;
+        host.watched = index;
+        AudioRig wild (rate, 256), landed (rate, 256);
+        wild.p->addListener (&host);
+
+        wild.set (index, c.sent);
+        landed.set (index, c.lands);
+        EXPECT_EQ (wild.p->parameter (index).getValue(), c.lands);
+
+        // The same processing of the same input: the same samples, bit for bit, or the processor
+        // used another value.
+        EXPECT_TRUE (wild.run (tone) == landed.run (tone));
+
+        juce::MemoryBlock wildState, landedState;
+        wild.p->getStateInformation (wildState);
+        landed.p->getStateInformation (landedState);
+        // Past the framework's 8-byte header the state is the document's text.
+        const auto textOf = [] (const juce::MemoryBlock& state)
+        { return juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 8); };
+        EXPECT_TRUE (wildState == landedState) << textOf (wildState) << "\n" << textOf (landedState);
+
+        // The correction comes from a timer on the message thread; five seconds allow for a
+        // loaded machine.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host.last == c.lands; }))
+            << "last heard " << host.last.value_or (-1.0f);
+        wild.p->removeListener (&host);
+    }
 }

@@ -6,6 +6,7 @@
 #include "ScratchHome.h"
 
 #include "engine/ParameterTable.h"
+#include "tests/support/ValuesOutOfRange.h"
 
 #include <lv2/atom/atom.h>
 
@@ -13,8 +14,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -197,6 +201,64 @@ TEST_F (Lv2HostOrder, SwitchesTakeBooleansAndFloats)
         ASSERT_EQ (reopened->restore (saved), LV2_STATE_SUCCESS);
         reopened->activate();
         expectEveryValue (learned (reopened->run()), { { c.id, c.value } });
+    }
+}
+
+// A host, a script or a foreign state may send any number (Ardour's scripting gives a control
+// 87.5 as it is), and a Bool's body is an int32 that may hold any: the plug-in sounds and saves
+// as with the value it lands on, and tells the host that value.
+TEST_F (Lv2HostOrder, ValueOutOfRangeLandsInRange)
+{
+    const auto atomFloat = urids.map (LV2_ATOM__Float);
+    const auto atomBool = urids.map (LV2_ATOM__Bool);
+
+    for (const auto& c : valuesoutofrange::cases())
+    {
+        for (const auto type : { atomFloat, atomBool })
+        {
+            // As a Bool, only a switch's value, and only one that a body holds out of range.
+            const bool asBool = type == atomBool;
+            if (asBool && ! (c.spec.isSwitch && std::abs (c.sent) < 1.0e9f && std::abs (std::trunc (c.sent) - 0.5f) > 0.5f))
+                continue;
+            const auto sent = asBool ? std::trunc (c.sent) : c.sent;
+            SCOPED_TRACE (c.label() + (asBool ? " as a Bool" : ""));
+
+            auto wild = makeInstance();
+            auto landed = makeInstance();
+            std::vector<Report> reports;
+            for (auto* instance : { wild.get(), landed.get() })
+            {
+                const bool isWild = instance == wild.get();
+                instance->activate();
+                instance->run();
+                instance->hostSets (uriOf (c.spec.id), isWild ? type : atomFloat, isWild ? sent : c.lands);
+                const auto got = instance->run (8);
+                if (isWild)
+                    reports = got;
+            }
+
+            // The same processing of the same input: the same samples, bit for bit, or the
+            // plug-in used another value.
+            ASSERT_EQ (wild->rendered().size(), landed->rendered().size());
+            for (size_t channel = 0; channel < wild->rendered().size(); ++channel)
+                EXPECT_TRUE (wild->rendered()[channel] == landed->rendered()[channel]) << "channel " << channel;
+            EXPECT_EQ (wild->save(), landed->save());
+
+            // The correction reaches the host from the plug-in's message thread, within one of its
+            // timer periods; five seconds allow for a loaded machine.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (learned (reports).count (c.spec.id) == 0 && std::chrono::steady_clock::now() < giveUp)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                const auto more = wild->run();
+                reports.insert (reports.end(), more.begin(), more.end());
+            }
+            const auto values = learned (reports);
+            if (values.count (c.spec.id) == 0)
+                ADD_FAILURE() << "never reported";
+            else
+                EXPECT_NEAR (values.at (c.spec.id), c.lands, tolerance);
+        }
     }
 }
 } // namespace

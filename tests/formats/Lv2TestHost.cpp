@@ -195,6 +195,7 @@ std::vector<Report> Instance::run (int blocks)
     const auto atomFloat = urids.map (LV2_ATOM__Float);
 
     std::vector<Report> reports;
+    renderedOutput.assign (audioOut.size(), {});
     for (int b = 0; b < blocks; ++b)
     {
         LV2_Atom_Forge forge;
@@ -211,7 +212,12 @@ std::vector<Report> Instance::run (int blocks)
             lv2_atom_forge_urid (&forge, message.property);
             lv2_atom_forge_key (&forge, patchValue);
             if (message.type == atomBool)
-                lv2_atom_forge_bool (&forge, message.value != 0.0f);
+            {
+                // The body is an int32 that a host may fill with any number, not only 0 and 1.
+                const auto body = static_cast<int32_t> (message.value);
+                lv2_atom_forge_atom (&forge, sizeof (body), atomBool);
+                lv2_atom_forge_write (&forge, &body, sizeof (body));
+            }
             else
                 lv2_atom_forge_float (&forge, message.value);
             lv2_atom_forge_pop (&forge, &object);
@@ -231,6 +237,9 @@ std::vector<Report> Instance::run (int blocks)
             audioIn[1][(size_t) i] = sample;
         }
         bundle.descriptor()->run (handle, (uint32_t) blockSize);
+        for (size_t channel = 0; channel < audioOut.size(); ++channel)
+            renderedOutput[channel].insert (renderedOutput[channel].end(), audioOut[channel].begin(),
+                                            audioOut[channel].begin() + blockSize);
 
         if (out->atom.type != urids.map (LV2_ATOM__Sequence))
             continue;

@@ -94,10 +94,12 @@ public:
     void deactivate();
 
     // What the host sends with the next block: a patch:Set of a parameter, its value as the atom
-    // type given (atom:Float or atom:Bool).
+    // type given (atom:Float, or atom:Bool with the value as its int32 body: a whole number).
     void hostSets (const std::string& property, LV2_URID type, float value);
     // Runs blocks of a quiet tone; returns what the plug-in reported on its control output.
     std::vector<Report> run (int blocks = 1);
+    // Both output channels of the last run, block after block.
+    const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
 
     State save();
     LV2_State_Status restore (const State& state);
@@ -121,7 +123,7 @@ private:
     LV2_Handle handle = nullptr;
     bool active = false;
 
-    std::vector<std::vector<float>> audioIn, audioOut;
+    std::vector<std::vector<float>> audioIn, audioOut, renderedOutput;
     std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     std::vector<Message> pending;

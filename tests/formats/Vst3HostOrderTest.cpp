@@ -4,11 +4,15 @@
 
 #include "ScratchHome.h"
 
+#include "tests/support/ValuesOutOfRange.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -324,6 +328,61 @@ TEST_F (Vst3HostOrder, TypedTextNeverSetsWhatCannotBeSaved)
     reopened->process (2);
     EXPECT_EQ (reopened->getState(), saved);
     EXPECT_NEAR (reopened->controllerValue (idOf (*reopened, "Level")), 1.0, tolerance);
+}
+
+// The framework's controller keeps a host's setParamNormalized within 0..1 but NaN, and passes
+// what a host sends with a block unchanged: the plug-in sounds and saves as with the value it
+// lands on, and the host hears that value and reads it back.
+TEST_F (Vst3HostOrder, ValueOutOfRangeLandsInRange)
+{
+    for (const auto& c : valuesoutofrange::cases())
+    {
+        SCOPED_TRACE (c.label());
+        const auto sentBy = [] (double value, const ParameterSpec& spec)
+        {
+            auto instance = makeInstance();
+            instance->prepare (rate, block);
+            instance->setProcessing (true);
+            instance->process (1);
+            instance->hostSets (idOf (*instance, spec.name), value);
+            instance->process (8);
+            return instance;
+        };
+        const auto wild = sentBy (c.sent, c.spec);
+        const auto landed = sentBy (c.lands, c.spec);
+        const auto id = idOf (*wild, c.spec.name);
+
+        // The same processing of the same input: the same samples, bit for bit, or the plug-in
+        // used another value.
+        ASSERT_EQ (wild->rendered().size(), landed->rendered().size());
+        for (size_t channel = 0; channel < wild->rendered().size(); ++channel)
+            EXPECT_TRUE (wild->rendered()[channel] == landed->rendered()[channel]) << "channel " << channel;
+        EXPECT_EQ (wild->getState(), landed->getState());
+
+        // What the plug-in told the host about the parameter, by an edit from its message thread
+        // or with a block; it comes within one of its timer periods, five seconds allow for a
+        // loaded machine.
+        const auto heard = [&]
+        {
+            auto values = wild->handler.editsSoFar();
+            values.insert (values.end(), wild->outputs.begin(), wild->outputs.end());
+            std::vector<double> ofParameter;
+            for (const auto& [changed, value] : values)
+                if (changed == id)
+                    ofParameter.push_back (value);
+            return ofParameter;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (heard().empty() && std::chrono::steady_clock::now() < giveUp)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            wild->process (1);
+        }
+        EXPECT_FALSE (heard().empty()) << "the host never heard the value in use";
+        for (const auto value : heard())
+            EXPECT_NEAR (value, c.lands, tolerance);
+        EXPECT_NEAR (wild->controllerValue (id), c.lands, tolerance);
+    }
 }
 } // namespace
 

@@ -58,8 +58,15 @@ Vst::IParamValueQueue* ParamChanges::addParameterData (const ParamID& id, int32&
 
 tresult ComponentHandler::performEdit (ParamID id, ParamValue value)
 {
+    const std::lock_guard<std::mutex> guard (lock);
     edits.emplace_back (id, value);
     return kResultOk;
+}
+
+std::vector<std::pair<ParamID, ParamValue>> ComponentHandler::editsSoFar()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return edits;
 }
 
 tresult HostApplication::getName (Vst::String128 name)

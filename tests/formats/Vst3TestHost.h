@@ -8,6 +8,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ public:
     std::vector<ParamQueue> queues;
 };
 
-// What the plug-in's controller told the host on the message thread (performEdit).
+// What the plug-in's controller told the host on the message thread (performEdit). With no run
+// loop of the host's, that thread is one the plug-in runs itself: read edits that may still come
+// through editsSoFar().
 class ComponentHandler final : public HostObject<Steinberg::Vst::IComponentHandler>
 {
 public:
@@ -80,7 +83,12 @@ public:
     tresult PLUGIN_API endEdit (ParamID) override { return Steinberg::kResultOk; }
     tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
 
+    std::vector<std::pair<ParamID, ParamValue>> editsSoFar();
+
     std::vector<std::pair<ParamID, ParamValue>> edits;
+
+private:
+    std::mutex lock;
 };
 
 class HostApplication final : public HostObject<Steinberg::Vst::IHostApplication>

@@ -434,3 +434,102 @@ TEST (BlockProcessing, SecondPrepareAtTheSameRateKeepsTheDspState)
 
     EXPECT_EQ (twice.run (input, false, 512), once.run (input));
 }
+
+// Guitarists switch HQ while playing to compare. Around a switch the output may dip, but no
+// sample may step further than the steady output (HQ on or off, never switched) steps anywhere in
+// the same stretch, beyond a small factor, nor rise above its peak beyond a small margin. The
+// factor covers the fade's own slope on a signal at full level (pi / 2 of the level over the
+// fade per sample, a few per cent of a tone's step) and the wet path's restart under the fade;
+// a cut from one path to the other (the output jumping to the dry signal, or by the latency's
+// shift) is several times the steady step.
+TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 128;
+    constexpr double switchSeconds = 2.3; // in the test phrase, the strummed chord rings
+    constexpr double windowBeforeSeconds = 0.01, windowAfterSeconds = 0.06;
+    constexpr float stepFactor = 1.5f;
+    constexpr float peakMargin = 1.05f;
+
+    const auto switchBlock = (int) (switchSeconds * rate) / blockSize;
+    const auto switchAt = (size_t) (switchBlock * blockSize);
+    const auto length = switchAt + (size_t) (0.2 * rate);
+
+    struct Source
+    {
+        const char* name;
+        Signal samples;
+    };
+    Signal tone (2, std::vector<float> (length));
+    for (auto& channel : tone)
+        for (size_t i = 0; i < length; ++i)
+            channel[i] = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 196.0 * (double) i / rate);
+    auto phrase = tallowfen::TestPhrase::render (rate, 2);
+    for (auto& channel : phrase)
+        channel.resize (length);
+    const Source sources[] = { { "steady tone", tone }, { "test phrase", phrase } };
+
+    // Runs `input` with HQ `from`, switched to `to` at switchAt.
+    const auto render = [&] (const Signal& input, int circuit, float mix, bool from, bool to)
+    {
+        AudioRig rig (rate, blockSize);
+        rig.set (circuitIndex, (float) circuit / 11.0f);
+        rig.set (distIndex, 0.7f);
+        rig.set (mixIndex, mix);
+        switchHq (rig, from);
+
+        Signal before (2), after (2);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            before[ch].assign (input[ch].begin(), input[ch].begin() + (long) switchAt);
+            after[ch].assign (input[ch].begin() + (long) switchAt, input[ch].end());
+        }
+        auto output = rig.run (before);
+        rig.set (hqIndex, to ? 1.0f : 0.0f);
+        const auto rest = rig.run (after);
+        for (size_t ch = 0; ch < 2; ++ch)
+            output[ch].insert (output[ch].end(), rest[ch].begin(), rest[ch].end());
+        return output;
+    };
+
+    const auto begin = switchAt - (size_t) (windowBeforeSeconds * rate);
+    const auto end = switchAt + (size_t) (windowAfterSeconds * rate);
+    struct Measure
+    {
+        float step = 0.0f, peak = 0.0f;
+    };
+    const auto measure = [&] (const Signal& y)
+    {
+        Measure m;
+        for (const auto& channel : y)
+            for (size_t i = begin; i < end; ++i)
+            {
+                m.step = std::max (m.step, std::abs (channel[i] - channel[i - 1]));
+                m.peak = std::max (m.peak, std::abs (channel[i]));
+            }
+        return m;
+    };
+
+    for (const auto& source : sources)
+        for (const int circuit : { 0, 5, 11 })
+            for (const float mix : { 0.0f, 0.5f, 1.0f })
+            {
+                Measure steady;
+                for (const bool hq : { false, true })
+                {
+                    const auto m = measure (render (source.samples, circuit, mix, hq, hq));
+                    steady.step = std::max (steady.step, m.step);
+                    steady.peak = std::max (steady.peak, m.peak);
+                }
+                ASSERT_GT (steady.peak, 0.01f) << "nothing plays at the switch: the case proves nothing";
+
+                for (const bool from : { true, false })
+                {
+                    SCOPED_TRACE (juce::String (source.name) + ", circuit " + juce::String (circuit) + ", mix "
+                                  + juce::String (mix) + (from ? ", HQ on -> off" : ", HQ off -> on"));
+                    const auto switched = measure (render (source.samples, circuit, mix, from, ! from));
+                    EXPECT_LE (switched.step, stepFactor * steady.step) << "steady step " << steady.step;
+                    EXPECT_LE (switched.peak, peakMargin * steady.peak) << "steady peak " << steady.peak;
+                }
+            }
+}

@@ -195,6 +195,7 @@ std::vector<Report> Instance::run (int blocks)
     const auto atomFloat = urids.map (LV2_ATOM__Float);
 
     std::vector<Report> reports;
+    renderedOutput.assign (audioOut.size(), {});
     for (int b = 0; b < blocks; ++b)
     {
         LV2_Atom_Forge forge;
@@ -226,11 +227,14 @@ std::vector<Report> Instance::run (int blocks)
 
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto sample = 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
+            const auto sample = input ? input (position + i) : 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
             audioIn[0][(size_t) i] = sample;
             audioIn[1][(size_t) i] = sample;
         }
         bundle.descriptor()->run (handle, (uint32_t) blockSize);
+        position += blockSize;
+        for (size_t ch = 0; ch < audioOut.size(); ++ch)
+            renderedOutput[ch].insert (renderedOutput[ch].end(), audioOut[ch].begin(), audioOut[ch].end());
 
         if (out->atom.type != urids.map (LV2_ATOM__Sequence))
             continue;

@@ -197,8 +197,15 @@ Instance::Instance (Module& module)
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {
         Vst::ParameterInfo info {};
-        if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+        if (controller->getParameterInfo (i, info) != kResultOk)
+            continue;
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) == 0)
             parameterIds[toUtf8 (info.title)] = info.id;
+        else
+        {
+            bypassId = info.id;
+            hasBypass = true;
+        }
     }
 
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
@@ -289,7 +296,9 @@ void Instance::process (int numBlocks)
     {
         // A quiet tone, so the gate and the meters have something to do.
         for (int i = 0; i < blockSize; ++i)
-            inputChannels[0][i] = inputChannels[1][i] = 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
+            inputChannels[0][i] = inputChannels[1][i] =
+                input ? input (position + i) : 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
+        position += blockSize;
 
         Vst::AudioBusBuffers inputs, outputs_;
         inputs.numChannels = hostChannels;
@@ -332,6 +341,12 @@ void Instance::hostSets (ParamID id, ParamValue value)
 {
     controller->setParamNormalized (id, value);
     inputChanges.add (id, value);
+}
+
+void Instance::hostBypasses (bool bypassed)
+{
+    if (hasBypass)
+        hostSets (bypassId, bypassed ? 1.0 : 0.0);
 }
 
 bool Instance::setParamFromText (ParamID id, const std::u16string& text)

@@ -469,8 +469,8 @@ TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
         channel.resize (length);
     const Source sources[] = { { "steady tone", tone }, { "test phrase", phrase } };
 
-    // Runs `input` with HQ `from`, switched to `to` at switchAt.
-    const auto render = [&] (const Signal& input, int circuit, float mix, bool from, bool to)
+    // Runs `input` with HQ `from`, toggled `toggles` times: at switchAt, then block after block.
+    const auto render = [&] (const Signal& input, int circuit, float mix, bool from, int toggles)
     {
         AudioRig rig (rate, blockSize);
         rig.set (circuitIndex, (float) circuit / 11.0f);
@@ -478,17 +478,23 @@ TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
         rig.set (mixIndex, mix);
         switchHq (rig, from);
 
-        Signal before (2), after (2);
-        for (size_t ch = 0; ch < 2; ++ch)
+        Signal output (2);
+        bool hq = from;
+        for (size_t start = 0; start < length;)
         {
-            before[ch].assign (input[ch].begin(), input[ch].begin() + (long) switchAt);
-            after[ch].assign (input[ch].begin() + (long) switchAt, input[ch].end());
+            const auto stop =
+                start < switchAt ? switchAt : std::min (length, start + (toggles > 0 ? (size_t) blockSize : length));
+            if (start >= switchAt && toggles-- > 0)
+                rig.set (hqIndex, (hq = ! hq) ? 1.0f : 0.0f);
+
+            Signal part (2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                part[ch].assign (input[ch].begin() + (long) start, input[ch].begin() + (long) stop);
+            const auto rendered = rig.run (part);
+            for (size_t ch = 0; ch < 2; ++ch)
+                output[ch].insert (output[ch].end(), rendered[ch].begin(), rendered[ch].end());
+            start = stop;
         }
-        auto output = rig.run (before);
-        rig.set (hqIndex, to ? 1.0f : 0.0f);
-        const auto rest = rig.run (after);
-        for (size_t ch = 0; ch < 2; ++ch)
-            output[ch].insert (output[ch].end(), rest[ch].begin(), rest[ch].end());
         return output;
     };
 
@@ -517,17 +523,20 @@ TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
                 Measure steady;
                 for (const bool hq : { false, true })
                 {
-                    const auto m = measure (render (source.samples, circuit, mix, hq, hq));
+                    const auto m = measure (render (source.samples, circuit, mix, hq, 0));
                     steady.step = std::max (steady.step, m.step);
                     steady.peak = std::max (steady.peak, m.peak);
                 }
                 ASSERT_GT (steady.peak, 0.01f) << "nothing plays at the switch: the case proves nothing";
 
-                for (const bool from : { true, false })
+                // Once, and there and back within the fade (a quick double press).
+                for (const auto& [from, toggles] :
+                     { std::pair (true, 1), std::pair (false, 1), std::pair (true, 2), std::pair (false, 2) })
                 {
                     SCOPED_TRACE (juce::String (source.name) + ", circuit " + juce::String (circuit) + ", mix "
-                                  + juce::String (mix) + (from ? ", HQ on -> off" : ", HQ off -> on"));
-                    const auto switched = measure (render (source.samples, circuit, mix, from, ! from));
+                                  + juce::String (mix) + (from ? ", HQ on -> off" : ", HQ off -> on")
+                                  + (toggles > 1 ? " -> back" : ""));
+                    const auto switched = measure (render (source.samples, circuit, mix, from, toggles));
                     EXPECT_LE (switched.step, stepFactor * steady.step) << "steady step " << steady.step;
                     EXPECT_LE (switched.peak, peakMargin * steady.peak) << "steady peak " << steady.peak;
                 }

@@ -275,7 +275,8 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // Hosts read the latency after prepareToPlay, before the first block, which takes over an
-    // HQ switch restored or set since the last one.
+    // HQ switch restored or set since the last one (at once after a restart, else once the
+    // output has faded out).
     latencyReporter.reportNow (latencyOfParameters());
 }
 

@@ -438,10 +438,11 @@ TEST (BlockProcessing, SecondPrepareAtTheSameRateKeepsTheDspState)
 // Guitarists switch HQ while playing to compare. Around a switch the output may dip, but no
 // sample may step further than the steady output (HQ on or off, never switched) steps anywhere in
 // the same stretch, beyond a small factor, nor rise above its peak beyond a small margin. The
-// factor covers the fade's own slope on a signal at full level (pi / 2 of the level over the
-// fade per sample, a few per cent of a tone's step) and the wet path's restart under the fade;
-// a cut from one path to the other (the output jumping to the dry signal, or by the latency's
-// shift) is several times the steady step.
+// factor 1.5 leaves room for the fade's own slope (at most pi / 2 of the level over the fade's
+// length per sample: 0.0016 on this tone, a quarter of its step) and for the wet path starting
+// again under the fade; the margin 5 % for that start's overshoot (seen: 2 %). A cut from one
+// path to the other, the output jumping to the dry signal or by the latency's shift, steps up to
+// 16 times as far as the steady output and overshoots its peak by up to 54 %.
 TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
 {
     constexpr double rate = 48000.0;

@@ -173,8 +173,8 @@ TEST_F (Lv2HostOrder, BypassDelaysByTheLatencyOnTheLatencyPort)
         activate,
         restoreHqOn,
         restoreHqOff,
-        hqOn,
-        hqOff,
+        switchHqOn,
+        switchHqOff,
         disable,
         enable,
         run,
@@ -196,12 +196,13 @@ TEST_F (Lv2HostOrder, BypassDelaysByTheLatencyOnTheLatencyPort)
           { S::restoreHqOn, S::activate, S::run, S::restoreHqOff, S::disable },
           0.0f },
         { "running, HQ switched on, run, disabled",
-          { S::activate, S::run, S::hqOn, S::run, S::settle, S::disable },
+          { S::activate, S::run, S::switchHqOn, S::run, S::settle, S::disable },
           hqLatency },
-        { "disabled, HQ switched on while disabled", { S::activate, S::disable, S::run, S::hqOn }, 0.0f },
+        { "disabled, HQ switched on while disabled", { S::activate, S::disable, S::run, S::switchHqOn }, 0.0f },
         { "disabled, restored with HQ on while disabled", { S::activate, S::disable, S::run, S::restoreHqOn }, hqLatency },
         { "HQ on, run, disabled, restored with HQ off, enabled, run, disabled",
-          { S::activate, S::hqOn, S::run, S::disable, S::run, S::restoreHqOff, S::enable, S::run, S::settle, S::disable },
+          { S::activate, S::switchHqOn, S::run, S::disable, S::run, S::restoreHqOff, S::enable, S::run, S::settle,
+            S::disable },
           0.0f },
     };
 
@@ -226,10 +227,10 @@ TEST_F (Lv2HostOrder, BypassDelaysByTheLatencyOnTheLatencyPort)
                 case S::restoreHqOff:
                     ASSERT_EQ (instance->restore (hqOff), LV2_STATE_SUCCESS);
                     break;
-                case S::hqOn:
+                case S::switchHqOn:
                     instance->hostSets (uriOf ("HQ"), boolean, 1.0f);
                     break;
-                case S::hqOff:
+                case S::switchHqOff:
                     instance->hostSets (uriOf ("HQ"), boolean, 0.0f);
                     break;
                 case S::disable:

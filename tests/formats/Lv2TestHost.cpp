@@ -227,7 +227,8 @@ std::vector<Report> Instance::run (int blocks)
 
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto sample = input ? input (position + i) : 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
+            const auto sample =
+                inputSignal ? inputSignal (position + i) : 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
             audioIn[0][(size_t) i] = sample;
             audioIn[1][(size_t) i] = sample;
         }

@@ -106,7 +106,7 @@ public:
     float reportedLatency() const { return latency; }
     // What both input channels carry from now on, by sample index counted over every block run
     // since construction; without it, the quiet tone.
-    void feed (std::function<float (long)> signal) { input = std::move (signal); }
+    void feed (std::function<float (long)> signal) { inputSignal = std::move (signal); }
     long samplesRun() const { return position; }
     // Both output channels of the last run call, block after block.
     const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
@@ -137,7 +137,7 @@ private:
     std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     std::vector<Message> pending;
-    std::function<float (long)> input;
+    std::function<float (long)> inputSignal;
     long position = 0;
     std::vector<std::vector<float>> renderedOutput;
 

@@ -283,8 +283,8 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
         restoreHqOff,
         restoreHqOnBypassed,
         restoreHqOffBypassed,
-        hqOn,
-        hqOff,
+        switchHqOn,
+        switchHqOff,
         bypass,
         unbypass,
         run,
@@ -313,17 +313,19 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
           { S::prepare, S::restoreHqOnBypassed, S::run, S::restoreHqOffBypassed },
           0u },
         { "prepared, run, HQ switched on, run, bypassed",
-          { S::prepare, S::run, S::hqOn, S::run, S::settle, S::bypass },
+          { S::prepare, S::run, S::switchHqOn, S::run, S::settle, S::bypass },
           hqLatency },
         { "prepared, run, HQ on, run, HQ off, run, bypassed",
-          { S::prepare, S::run, S::hqOn, S::run, S::settle, S::hqOff, S::run, S::settle, S::bypass },
+          { S::prepare, S::run, S::switchHqOn, S::run, S::settle, S::switchHqOff, S::run, S::settle, S::bypass },
           0u },
-        { "prepared, run, bypassed, HQ switched on while bypassed", { S::prepare, S::run, S::bypass, S::run, S::hqOn }, 0u },
+        { "prepared, run, bypassed, HQ switched on while bypassed",
+          { S::prepare, S::run, S::bypass, S::run, S::switchHqOn },
+          0u },
         { "prepared, HQ on, run, bypassed, HQ switched off while bypassed",
-          { S::prepare, S::hqOn, S::run, S::settle, S::bypass, S::run, S::hqOff },
+          { S::prepare, S::switchHqOn, S::run, S::settle, S::bypass, S::run, S::switchHqOff },
           hqLatency },
         { "bypassed, HQ on while bypassed, bypass off, run, bypassed again",
-          { S::prepare, S::bypass, S::run, S::hqOn, S::run, S::unbypass, S::run, S::settle, S::bypass },
+          { S::prepare, S::bypass, S::run, S::switchHqOn, S::run, S::unbypass, S::run, S::settle, S::bypass },
           hqLatency },
     };
 
@@ -364,10 +366,10 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
                 case S::restoreHqOffBypassed:
                     ASSERT_TRUE (instance->setState (hqOffBypassed));
                     break;
-                case S::hqOn:
+                case S::switchHqOn:
                     instance->hostSets (hq, 1.0);
                     break;
-                case S::hqOff:
+                case S::switchHqOff:
                     instance->hostSets (hq, 0.0);
                     break;
                 case S::bypass:

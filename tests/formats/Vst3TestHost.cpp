@@ -297,7 +297,7 @@ void Instance::process (int numBlocks)
         // A quiet tone, so the gate and the meters have something to do.
         for (int i = 0; i < blockSize; ++i)
             inputChannels[0][i] = inputChannels[1][i] =
-                input ? input (position + i) : 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
+                inputSignal ? inputSignal (position + i) : 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
         position += blockSize;
 
         Vst::AudioBusBuffers inputs, outputs_;

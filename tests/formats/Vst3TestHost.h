@@ -144,7 +144,7 @@ public:
     void hostBypasses (bool bypassed);
     // What every input channel carries from now on, by sample index counted over every block
     // processed since construction; without it, blocks carry a quiet square wave.
-    void feed (std::function<float (long)> signal) { input = std::move (signal); }
+    void feed (std::function<float (long)> signal) { inputSignal = std::move (signal); }
     // Samples processed per channel since construction.
     long samplesProcessed() const { return position; }
     bool setParamFromText (ParamID id, const std::u16string& text);
@@ -168,7 +168,7 @@ private:
     std::map<std::string, ParamID> parameterIds;
     ParamID bypassId = 0;
     bool hasBypass = false;
-    std::function<float (long)> input;
+    std::function<float (long)> inputSignal;
     long position = 0;
     int blockSize = 0;
     int hostChannels = 2;

@@ -41,9 +41,14 @@ bool AudioPath::prepare (double sampleRate, int maximumBlockSize, bool first, in
     meterBuffer.setSize (2, preparedBlockSize);
     mixScratch.setSize (4, preparedBlockSize + (int) oversampling->getLatencyInSamples() + 2);
     oversampling->initProcessing ((size_t) preparedBlockSize);
+    hqFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * hqSwitchFadeMs * 0.001));
+    hqFadePosition = juce::jmin (hqFadePosition, hqFadeLength);
 
     if (! (first || rateChanged))
         return false;
+
+    hqFadePosition = hqFadeLength;
+    processedSinceReset = false;
 
     // Everything a circuit switch or an HQ switch needs, built here and never on the audio
     // thread.
@@ -84,12 +89,31 @@ void AudioPath::prepareDsp (double circuitRate, int circuit)
 
 void AudioPath::setHq (bool wanted, int circuit)
 {
-    if (wanted == hqActive)
-        return;
+    hqWanted = wanted;
+    hqSwitchCircuit = circuit;
 
-    hqActive = wanted;
+    // Nothing has been played since the restart: there is nothing to fade out.
+    if (isHqSwitchPending() && ! processedSinceReset)
+        switchHqNow (circuit);
+}
+
+void AudioPath::switchHqNow (int circuit) noexcept
+{
+    hqActive = hqWanted;
     oversampling->reset();
-    prepareDsp (dspSampleRate * (hqActive ? oversamplingFactor : 1), circuit);
+
+    // Only what runs at the circuit rate starts again; the gates, the dry mix and the power
+    // cross-fade run at the base rate and carry on.
+    const double circuitRate = dspSampleRate * (hqActive ? oversamplingFactor : 1);
+    const auto& tables = hqActive ? *hqRateTables : *baseRateTables;
+    const int applied = currentCircuit >= 0 ? currentCircuit : circuit;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        dryDelay[ch].prepare (circuitRate);
+        circuits[ch].prepare (tables, applied);
+        circuits[ch].setKnobs (lastDist, lastTone, lastLevel);
+        outputFilters[ch].prepare (circuitRate);
+    }
 }
 
 bool AudioPath::setControls (const Controls& controls)
@@ -111,6 +135,9 @@ bool AudioPath::setControls (const Controls& controls)
 
     for (auto& model : circuits)
         model.setKnobs (controls.dist, controls.tone, controls.level);
+    lastDist = controls.dist;
+    lastTone = controls.tone;
+    lastLevel = controls.level;
 
     inputGain = linearGain (controls.inputGainDb);
     outputGain = linearGain (controls.outputGainDb);
@@ -145,12 +172,54 @@ bool AudioPath::takeInput (juce::AudioBuffer<float>& buffer, int numInputs) noex
 bool AudioPath::process (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs,
                          foleys::LevelMeterSource& inputMeter)
 {
-    // A host may send more than it promised: the buffers are never run past their size.
-    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
-        processChunk (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start), numInputs,
-                      numOutputs, inputMeter);
+    // A host may send more than it promised: the buffers are never run past their size. A
+    // chunk also ends where the fade before an HQ switch reaches silence, so the switch falls
+    // between two samples.
+    const int numSamples = buffer.getNumSamples();
+    for (int start = 0; start < numSamples;)
+    {
+        int chunk = juce::jmin (preparedBlockSize, numSamples - start);
+        if (isHqSwitchPending())
+            chunk = juce::jmin (chunk, hqFadePosition);
 
-    return buffer.getNumSamples() > 0;
+        if (chunk > 0)
+        {
+            processChunk (buffer, start, chunk, numInputs, numOutputs, inputMeter);
+            applyHqSwitchFade (buffer, start, chunk);
+            start += chunk;
+        }
+
+        if (isHqSwitchPending() && hqFadePosition == 0)
+            switchHqNow (hqSwitchCircuit);
+    }
+
+    if (numSamples > 0)
+        processedSinceReset = true;
+    return numSamples > 0;
+}
+
+void AudioPath::applyHqSwitchFade (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const bool fadingOut = isHqSwitchPending();
+    if (! fadingOut && hqFadePosition >= hqFadeLength)
+        return;
+
+    const int step = fadingOut ? -1 : 1;
+    const auto gainAt = [this] (int position)
+    { return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) position / (float) hqFadeLength); };
+
+    int position = hqFadePosition;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float* samples = buffer.getWritePointer (ch, startSample);
+        position = hqFadePosition;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            position = juce::jlimit (0, hqFadeLength, position + step);
+            samples[i] *= gainAt (position);
+        }
+    }
+    hqFadePosition = position;
 }
 
 void AudioPath::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputs,
@@ -307,22 +376,24 @@ void AudioPath::applyGate (float* const* channels, int numChannels, int numSampl
                                      channels[ch], numSamples);
 }
 
-void AudioPath::processBypassed (juce::AudioBuffer<float>& buffer, int numInputs)
+void AudioPath::processBypassed (juce::AudioBuffer<float>& buffer, int numInputs, int reportedLatency)
 {
     if (! buffer.hasBeenCleared())
         for (auto ch = numInputs; ch < buffer.getNumChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
 
-    // While HQ is on the host compensates the reported latency: the bypassed signal must arrive
-    // just as late. The dry rings carry the input history across both transitions.
-    const int latency = wetLatencySamples();
-    if (latency <= 0 || preparedBlockSize == 0)
+    // The host compensates the latency it was told, which may differ from the wet path's for a
+    // while (a restored state, an HQ switch not yet reported): the bypassed signal must arrive
+    // just as late as the host expects. The dry rings carry the input history across both
+    // transitions.
+    if (reportedLatency <= 0 || preparedBlockSize == 0)
         return;
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& line = dryDelay[(size_t) ch];
+        const int latency = juce::jmin (reportedLatency, line.capacity - 1);
         float* samples = buffer.getWritePointer (ch);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -335,6 +406,9 @@ void AudioPath::processBypassed (juce::AudioBuffer<float>& buffer, int numInputs
 
 void AudioPath::reset()
 {
+    // The output starts again: a pending HQ switch is made with the next block, without a fade.
+    hqFadePosition = hqFadeLength;
+    processedSinceReset = false;
     oversampling->reset();
     for (size_t ch = 0; ch < 2; ++ch)
         clearChannelState (ch);

@@ -25,6 +25,9 @@ public:
     // The framework's half-band IIR stages, twice: 4x.
     static constexpr int oversamplingStages = 2;
     static constexpr int oversamplingFactor = 1 << oversamplingStages;
+    // Each half of the output's fade around an HQ switch (raised cosine): long enough that the
+    // fade itself makes no click, short enough to compare the two modes by ear.
+    static constexpr double hqSwitchFadeMs = 5.0;
 
     // Knob values as the parameters hold them: normalised, except the two gains in dB.
     struct Controls
@@ -49,9 +52,15 @@ public:
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
     // Parameter values, at the start of a block (or in prepare). The power target and the HQ
-    // switch are taken every block; `circuit` is the circuit an HQ switch prepares.
+    // switch are taken every block; `circuit` is the circuit an HQ switch prepares when none has
+    // been applied yet.
     void setPowerTarget (float target) noexcept { powerSmoother.target = target; }
+    // A change of HQ fades the output out over hqSwitchFadeMs, switches between two samples and
+    // fades it in again; asked back before the switch, it fades in without one. Right after a
+    // prepare or reset, before any block, it switches at once.
     void setHq (bool wanted, int circuit);
+    // True from a change of HQ until the switch has been made.
+    bool isHqSwitchPending() const noexcept { return hqWanted != hqActive; }
     // Returns true when the circuit changed (it then fades into the new one).
     bool setControls (const Controls& controls);
     // The circuit the circuits' models applied last.
@@ -65,8 +74,9 @@ public:
     // held no samples.
     bool process (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs,
                   foleys::LevelMeterSource& inputMeter);
-    // Delays the input by the latency reported while HQ is on, as the wet path would.
-    void processBypassed (juce::AudioBuffer<float>& buffer, int numInputs);
+    // Delays the input by `reportedLatency`, the latency the host was last told and
+    // compensates, whatever HQ is in force.
+    void processBypassed (juce::AudioBuffer<float>& buffer, int numInputs, int reportedLatency);
 
     // Clears every filter, smoother, gate, ring and the oversampler.
     void reset();
@@ -103,6 +113,9 @@ public:
 
 private:
     void prepareDsp (double circuitRate, int circuit);
+    void switchHqNow (int circuit) noexcept;
+    // Applies the HQ switch's fade to `numSamples` output samples from `startSample`.
+    void applyHqSwitchFade (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputs,
                        int numOutputs, foleys::LevelMeterSource& inputMeter);
     void processCircuit (juce::dsp::ProcessContextReplacing<float> context);
@@ -120,6 +133,16 @@ private:
     juce::AudioBuffer<float> meterBuffer; // input scaled by inputGain, for the input meter
     juce::AudioBuffer<float> mixScratch;  // per channel: the dry history, then the aligned dry
     int preparedBlockSize = 0;
+
+    // The HQ switch: wanted (from the parameter) and in force (hqActive) differ until the output
+    // has faded out. The fade position counts base-rate samples from silence (0) to full level
+    // (hqFadeLength).
+    bool hqWanted = false;
+    int hqSwitchCircuit = 0;
+    int hqFadeLength = 1;
+    int hqFadePosition = 1;
+    bool processedSinceReset = false;
+    float lastDist = 0.0f, lastTone = 0.0f, lastLevel = 0.0f; // the knobs an HQ switch applies again
 
     JUCE_DECLARE_NON_COPYABLE (AudioPath)
 };

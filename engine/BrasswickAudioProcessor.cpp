@@ -154,9 +154,14 @@ void BrasswickAudioProcessor::setStateInformation (const void* data, int sizeInB
     announceEveryValueToLv2Host();
 }
 
+bool BrasswickAudioProcessor::hqParameterIsOn() const noexcept
+{
+    return parameterObjects[hqIndex]->getValue() >= 0.5f;
+}
+
 int BrasswickAudioProcessor::latencyOfParameters() const noexcept
 {
-    return audioPath.latencySamplesFor (parameterObjects[hqIndex]->getValue() >= 0.5f);
+    return audioPath.latencySamplesFor (hqParameterIsOn());
 }
 
 void BrasswickAudioProcessor::writePresetXml (juce::XmlElement& xml)
@@ -272,7 +277,8 @@ void BrasswickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // Hosts read the latency after prepareToPlay, before the first block, which takes over an
-    // HQ switch restored or set since the last one.
+    // HQ switch restored or set since the last one (at once after a restart, else once the
+    // output has faded out).
     latencyReporter.reportNow (latencyOfParameters());
 }
 
@@ -298,7 +304,7 @@ void BrasswickAudioProcessor::resetParametersTo (bool keepCurrentValues)
 void BrasswickAudioProcessor::takeOverParameters()
 {
     audioPath.setPowerTarget (powerTarget.load (std::memory_order_relaxed));
-    audioPath.setHq (parameterObjects[hqIndex]->getValue() >= 0.5f, requestedCircuit.load());
+    audioPath.setHq (hqParameterIsOn(), requestedCircuit.load());
 
     if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
         return;
@@ -333,7 +339,10 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     takeOverParameters();
 
-    if (audioPath.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputMeterSource))
+    // Noted once HQ has really changed: while the output fades out before a switch, the host
+    // keeps the latency it was told, which a restored state may already have brought.
+    if (audioPath.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputMeterSource)
+        && ! audioPath.isHqSwitchPending())
         latencyReporter.note (audioPath.wetLatencySamples());
 
     outputMeterSource.measureBlock (buffer);
@@ -341,7 +350,7 @@ void BrasswickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 void BrasswickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    audioPath.processBypassed (buffer, getTotalNumInputChannels());
+    audioPath.processBypassed (buffer, getTotalNumInputChannels(), latencyReporter.getReported());
 }
 
 void BrasswickAudioProcessor::reset()

@@ -127,7 +127,9 @@ private:
     void resetParametersTo (bool keepCurrentValues);
     // Hands the parameters' values to the audio path; audio thread (and prepareToPlay).
     void takeOverParameters();
-    // The latency the next block works with: that of the HQ switch as the parameter holds it.
+    // HQ as the parameter holds it: on from half-way up.
+    bool hqParameterIsOn() const noexcept;
+    // The latency the next blocks work with: that of the HQ switch as the parameter holds it.
     int latencyOfParameters() const noexcept;
     void noteParameterSet() noexcept;
     // The LV2 wrapper passes a value to its host only when the value is announced, and answers no

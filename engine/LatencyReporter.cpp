@@ -14,11 +14,18 @@ LatencyReporter::~LatencyReporter()
 void LatencyReporter::reportNow (int latencySamples)
 {
     note (latencySamples);
-    processor.setLatencySamples (latencySamples);
+    report (latencySamples);
 }
 
 void LatencyReporter::timerCallback()
 {
     // The framework tells the host only when the value differs from the last one it was given.
-    processor.setLatencySamples (getNoted());
+    report (getNoted());
+}
+
+void LatencyReporter::report (int latencySamples)
+{
+    // Stored first: by the time the host hears of it, the bypassed path already delays by it.
+    reported.store (latencySamples, std::memory_order_relaxed);
+    processor.setLatencySamples (latencySamples);
 }

@@ -168,8 +168,9 @@ enum class Switch
     hqOff
 };
 
-// The callback that applies a switch, against an ordinary callback of the same instance eight
-// callbacks later (same circuit, same rate), both timed alone. args: the switch, HQ before it.
+// The callback that applies a switch (for HQ, the one that makes it after the fade-out), against
+// an ordinary callback of the same instance eight callbacks later (same circuit, same rate), both
+// timed alone. args: the switch, HQ before it.
 // Stereo, 48 kHz, 128 samples.
 void switchCallback (benchmark::State& state)
 {
@@ -198,7 +199,11 @@ void switchCallback (benchmark::State& state)
             case Switch::hqOff: instance.set (hqIndex, 0.0f); break;
         }
 
-        const double ns = instance.timedProcess();
+        double ns = instance.timedProcess();
+        // HQ changes once the output has faded out, a callback or two later: that one is timed.
+        const bool hqWanted = kind == Switch::hqOn || (kind != Switch::hqOff && hq);
+        for (int more = 0; more < 16 && ProcessorTestAccess::audioPath (*instance.processor).hqActive != hqWanted; ++more)
+            ns = instance.timedProcess();
         state.SetIterationTime (ns * 1.0e-9);
         for (int i = 0; i < 7; ++i)
             instance.process();

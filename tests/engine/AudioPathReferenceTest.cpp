@@ -9,6 +9,12 @@
 // processor's block code (only the DSP building blocks and the framework's oversampler). The
 // output must match to the bit through HQ and circuit switches, knob, mix, power, gain and gate
 // changes, "To Amp", every circuit, odd block sizes and blocks larger than prepared.
+//
+// An HQ switch while playing: the output fades to silence over 5 ms (gain 0.5 - 0.5 cos (pi k / N)
+// for k = N - 1 down to 0, N = 5 ms at the base rate), the switch falls between two samples (the
+// oversampler reset; the circuits, output filters and dry delay prepared at the new circuit
+// rate, the knobs applied again; gates and smoothers carry on), then the output fades in again
+// the same way. Switched back before the output is silent, it fades in without a switch.
 
 namespace
 {
@@ -46,12 +52,47 @@ public:
         prepareDsp();
         takeOver (settings);
         oversampling->reset();
+        fadeLength = juce::roundToInt (sampleRate * 0.005);
+        fadePosition = fadeLength;
     }
 
-    void process (std::vector<float>* channels, int start, int n, const Settings& settings, int numChannels)
+    // One block of the host's: in chunks of at most `prepared` samples, a chunk ending where the
+    // fade before an HQ switch reaches silence.
+    void processBlock (std::vector<float>* channels, int start, int n, const Settings& settings, int numChannels,
+                       int prepared)
     {
         takeOver (settings);
+        for (int done = 0; done < n;)
+        {
+            int chunk = std::min (prepared, n - done);
+            if (wantedHq != hq)
+                chunk = std::min (chunk, fadePosition);
+            if (chunk > 0)
+            {
+                process (channels, start + done, chunk, numChannels);
+                for (int i = 0; i < chunk; ++i)
+                {
+                    if (wantedHq != hq)
+                        fadePosition = std::max (0, fadePosition - 1);
+                    else if (fadePosition < fadeLength)
+                        ++fadePosition;
+                    else
+                        continue;
+                    const float gain =
+                        0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) fadePosition / (float) fadeLength);
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        channels[ch][(size_t) (start + done + i)] *= gain;
+                }
+                done += chunk;
+            }
+            if (wantedHq != hq && fadePosition == 0)
+                switchHq();
+        }
+    }
 
+private:
+    void process (std::vector<float>* channels, int start, int n, int numChannels)
+    {
         // Dry copy, then the circuit at the circuit rate.
         std::vector<float> dry[2];
         for (int ch = 0; ch < numChannels; ++ch)
@@ -102,7 +143,22 @@ public:
             std::copy_n (block.getReadPointer (ch), n, channels[ch].begin() + start);
     }
 
-private:
+    void switchHq()
+    {
+        hq = wantedHq;
+        oversampling->reset();
+        const double rate = baseRate * (hq ? 4 : 1);
+        ringCapacity = (int) (rate * 10 * 0.001);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            std::fill (rings[ch].begin(), rings[ch].end(), 0.0f);
+            writeIndex[ch] = 0;
+            circuits[ch].prepare (hq ? hqTables : baseTables, current);
+            circuits[ch].setKnobs (dist, tone, level);
+            filters[ch].prepare (rate);
+        }
+    }
+
     void prepareDsp()
     {
         const double rate = baseRate * (hq ? 4 : 1);
@@ -127,12 +183,7 @@ private:
     {
         requested = s.circuit;
         powerSmoother.target = s.power;
-        if (s.hq != hq)
-        {
-            hq = s.hq;
-            oversampling->reset();
-            prepareDsp();
-        }
+        wantedHq = s.hq;
 
         for (auto& model : circuits)
             model.toAmp = s.toAmp;
@@ -146,6 +197,7 @@ private:
         }
         for (auto& model : circuits)
             model.setKnobs (s.dist, s.tone, s.level);
+        dist = s.dist, tone = s.tone, level = s.level;
         inputGain = exp10Single (0.05f * s.inputDb);
         outputGain = exp10Single (0.05f * s.outputDb);
         gateOn = (double) s.gate > 0.001;
@@ -165,8 +217,10 @@ private:
     std::vector<float> rings[2];
     int ringCapacity = 1;
     int writeIndex[2] {};
-    bool hq = false, gateOn = false;
+    bool hq = false, wantedHq = false, gateOn = false;
     int current = -1, requested = 0;
+    int fadeLength = 1, fadePosition = 1;
+    float dist = 0.0f, tone = 0.0f, level = 0.0f;
     float inputGain = 1.0f, outputGain = 1.0f;
 };
 
@@ -244,10 +298,8 @@ TEST (AudioPath, ProcessBlockMatchesAPlainTranscriptionToTheBit)
             for (int ch = 0; ch < numChannels; ++ch)
                 std::copy_n (buffer.getReadPointer (ch), n, actual[(size_t) ch].begin() + start);
 
-            // The processor splits a block larger than prepared, and the oversampler's state
-            // depends on where its calls end; taking the settings over again is a no-op.
-            for (int part = 0; part < n; part += prepared)
-                reference.process (expected.data(), start + part, std::min (prepared, n - part), s, numChannels);
+            // The oversampler's state depends on where its calls end.
+            reference.processBlock (expected.data(), start, n, s, numChannels, prepared);
             start += n;
         }
 

@@ -434,3 +434,112 @@ TEST (BlockProcessing, SecondPrepareAtTheSameRateKeepsTheDspState)
 
     EXPECT_EQ (twice.run (input, false, 512), once.run (input));
 }
+
+// Guitarists switch HQ while playing to compare. Around a switch the output may dip, but no
+// sample may step further than the steady output (HQ on or off, never switched) steps anywhere in
+// the same stretch, beyond a small factor, nor rise above its peak beyond a small margin. The
+// factor 1.5 leaves room for the fade's own slope (at most pi / 2 of the level over the fade's
+// length per sample: 0.0016 on this tone, a quarter of its step) and for the wet path starting
+// again under the fade; the margin 5 % for that start's overshoot (seen: 2 %). A cut from one
+// path to the other, the output jumping to the dry signal or by the latency's shift, steps up to
+// 16 times as far as the steady output and overshoots its peak by up to 54 %.
+TEST (BlockProcessing, HqSwitchWhilePlayingMakesNoClick)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 128;
+    constexpr double switchSeconds = 2.3; // in the test phrase, the strummed chord rings
+    constexpr double windowBeforeSeconds = 0.01, windowAfterSeconds = 0.06;
+    constexpr float stepFactor = 1.5f;
+    constexpr float peakMargin = 1.05f;
+
+    const auto switchBlock = (int) (switchSeconds * rate) / blockSize;
+    const auto switchAt = (size_t) (switchBlock * blockSize);
+    const auto length = switchAt + (size_t) (0.2 * rate);
+
+    struct Source
+    {
+        const char* name;
+        Signal samples;
+    };
+    Signal tone (2, std::vector<float> (length));
+    for (auto& channel : tone)
+        for (size_t i = 0; i < length; ++i)
+            channel[i] = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 196.0 * (double) i / rate);
+    auto phrase = tallowfen::TestPhrase::render (rate, 2);
+    for (auto& channel : phrase)
+        channel.resize (length);
+    const Source sources[] = { { "steady tone", tone }, { "test phrase", phrase } };
+
+    // Runs `input` with HQ `from`, toggled `toggles` times: at switchAt, then block after block.
+    const auto render = [&] (const Signal& input, int circuit, float mix, bool from, int toggles)
+    {
+        AudioRig rig (rate, blockSize);
+        rig.set (circuitIndex, (float) circuit / 11.0f);
+        rig.set (distIndex, 0.7f);
+        rig.set (mixIndex, mix);
+        switchHq (rig, from);
+
+        Signal output (2);
+        bool hq = from;
+        for (size_t start = 0; start < length;)
+        {
+            const auto stop =
+                start < switchAt ? switchAt : std::min (length, start + (toggles > 0 ? (size_t) blockSize : length));
+            if (start >= switchAt && toggles-- > 0)
+                rig.set (hqIndex, (hq = ! hq) ? 1.0f : 0.0f);
+
+            Signal part (2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                part[ch].assign (input[ch].begin() + (long) start, input[ch].begin() + (long) stop);
+            const auto rendered = rig.run (part);
+            for (size_t ch = 0; ch < 2; ++ch)
+                output[ch].insert (output[ch].end(), rendered[ch].begin(), rendered[ch].end());
+            start = stop;
+        }
+        return output;
+    };
+
+    const auto begin = switchAt - (size_t) (windowBeforeSeconds * rate);
+    const auto end = switchAt + (size_t) (windowAfterSeconds * rate);
+    struct Measure
+    {
+        float step = 0.0f, peak = 0.0f;
+    };
+    const auto measure = [&] (const Signal& y)
+    {
+        Measure m;
+        for (const auto& channel : y)
+            for (size_t i = begin; i < end; ++i)
+            {
+                m.step = std::max (m.step, std::abs (channel[i] - channel[i - 1]));
+                m.peak = std::max (m.peak, std::abs (channel[i]));
+            }
+        return m;
+    };
+
+    for (const auto& source : sources)
+        for (const int circuit : { 0, 5, 11 })
+            for (const float mix : { 0.0f, 0.5f, 1.0f })
+            {
+                Measure steady;
+                for (const bool hq : { false, true })
+                {
+                    const auto m = measure (render (source.samples, circuit, mix, hq, 0));
+                    steady.step = std::max (steady.step, m.step);
+                    steady.peak = std::max (steady.peak, m.peak);
+                }
+                ASSERT_GT (steady.peak, 0.01f) << "nothing plays at the switch: the case proves nothing";
+
+                // Once, and there and back within the fade (a quick double press).
+                for (const auto& [from, toggles] :
+                     { std::pair (true, 1), std::pair (false, 1), std::pair (true, 2), std::pair (false, 2) })
+                {
+                    SCOPED_TRACE (juce::String (source.name) + ", circuit " + juce::String (circuit) + ", mix "
+                                  + juce::String (mix) + (from ? ", HQ on -> off" : ", HQ off -> on")
+                                  + (toggles > 1 ? " -> back" : ""));
+                    const auto switched = measure (render (source.samples, circuit, mix, from, toggles));
+                    EXPECT_LE (switched.step, stepFactor * steady.step) << "steady step " << steady.step;
+                    EXPECT_LE (switched.peak, peakMargin * steady.peak) << "steady peak " << steady.peak;
+                }
+            }
+}

@@ -177,6 +177,133 @@ TEST_F (Lv2HostOrder, AProgramChosenByNumberKeepsTheValues)
     EXPECT_EQ (instance->save(), saved);
 }
 
+// The host compensates the latency the plug-in writes to its latency port, also while it
+// bypasses the plug-in through the port designated lv2:enabled: the bypassed output must be the
+// input delayed by exactly that, whatever the order of restore, activation, bypass and HQ switch.
+TEST_F (Lv2HostOrder, BypassDelaysByTheLatencyOnTheLatencyPort)
+{
+    const auto boolean = urids.map (LV2_ATOM__Bool);
+    const auto hqOn = savedWith ({ { "HQ", 1.0f } }, boolean);
+    const auto hqOff = savedWith ({ { "HQ", 0.0f } }, boolean);
+
+    float hqLatency = 0.0f;
+    {
+        auto reference = makeInstance();
+        ASSERT_EQ (reference->restore (hqOn), LV2_STATE_SUCCESS);
+        reference->activate();
+        reference->run();
+        hqLatency = reference->reportedLatency();
+    }
+    ASSERT_GT (hqLatency, 0.0f) << "HQ on reports no latency: the cases below would prove nothing";
+
+    enum class Step
+    {
+        activate,
+        restoreHqOn,
+        restoreHqOff,
+        switchHqOn,
+        switchHqOff,
+        disable,
+        enable,
+        run,
+        settle // long enough for a latency the audio thread noted to reach the port
+    };
+    struct Case
+    {
+        const char* order;
+        std::vector<Step> steps;
+        float expected;
+    };
+    using S = Step;
+    const Case cases[] = {
+        { "a session reopened bypassed: restored with HQ on, activated, disabled",
+          { S::restoreHqOn, S::activate, S::disable },
+          hqLatency },
+        { "running, restored with HQ on, disabled", { S::activate, S::run, S::restoreHqOn, S::disable }, hqLatency },
+        { "restored with HQ on, run, restored with HQ off, disabled",
+          { S::restoreHqOn, S::activate, S::run, S::restoreHqOff, S::disable },
+          0.0f },
+        { "running, HQ switched on, run, disabled",
+          { S::activate, S::run, S::switchHqOn, S::run, S::settle, S::disable },
+          hqLatency },
+        { "disabled, HQ switched on while disabled", { S::activate, S::disable, S::run, S::switchHqOn }, 0.0f },
+        { "disabled, restored with HQ on while disabled", { S::activate, S::disable, S::run, S::restoreHqOn }, hqLatency },
+        { "HQ on, run, disabled, restored with HQ off, enabled, run, disabled",
+          { S::activate, S::switchHqOn, S::run, S::disable, S::run, S::restoreHqOff, S::enable, S::run, S::settle,
+            S::disable },
+          0.0f },
+    };
+
+    // No period, no repeat: any other delay shows.
+    const auto signal = [] (long n) { return (float) ((n * 7919 + 13) % 2003 - 1001) / 4096.0f; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.order);
+        auto instance = makeInstance();
+        instance->feed (signal);
+        for (const auto step : c.steps)
+        {
+            switch (step)
+            {
+                case S::activate:
+                    instance->activate();
+                    break;
+                case S::restoreHqOn:
+                    ASSERT_EQ (instance->restore (hqOn), LV2_STATE_SUCCESS);
+                    break;
+                case S::restoreHqOff:
+                    ASSERT_EQ (instance->restore (hqOff), LV2_STATE_SUCCESS);
+                    break;
+                case S::switchHqOn:
+                    instance->hostSets (uriOf ("HQ"), boolean, 1.0f);
+                    break;
+                case S::switchHqOff:
+                    instance->hostSets (uriOf ("HQ"), boolean, 0.0f);
+                    break;
+                case S::disable:
+                    instance->setEnabled (false);
+                    break;
+                case S::enable:
+                    instance->setEnabled (true);
+                    break;
+                case S::run:
+                    instance->run (4);
+                    break;
+                case S::settle:
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                    break;
+            }
+        }
+
+        // The port is written after every run: what the host reads after the first bypassed block
+        // must hold through the render.
+        const long start = instance->samplesRun();
+        instance->run();
+        const float told = instance->reportedLatency();
+        EXPECT_EQ (told, c.expected) << "the case does not reach the latency it is about";
+        instance->run (8);
+        ASSERT_EQ (instance->reportedLatency(), told) << "the latency changed while bypassed";
+        const auto& later = instance->rendered();
+
+        // From its first blocks on (before them the plug-in holds what it heard earlier), the
+        // output is the input moved by exactly the latency: the samples are copied, not computed.
+        const auto delay = (long) told;
+        ASSERT_EQ (later.size(), 2u);
+        int mismatches = 0;
+        const long first = start + block;
+        for (size_t ch = 0; ch < later.size(); ++ch)
+            for (size_t i = 0; i < later[ch].size(); ++i)
+            {
+                const long n = first + (long) i;
+                if (later[ch][i] != signal (n - delay) && mismatches++ == 0)
+                    ADD_FAILURE() << "channel " << ch << ", sample " << n - start << " of the bypass: " << later[ch][i]
+                                  << " where the input " << delay << " samples earlier was " << signal (n - delay);
+            }
+        EXPECT_EQ (mismatches, 0);
+    }
+}
+
 // The description declares the switches booleans, which hosts step (Ardour sends them as such);
 // a host that sends numbers sets them all the same.
 TEST_F (Lv2HostOrder, SwitchesTakeBooleansAndFloats)

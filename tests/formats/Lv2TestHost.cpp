@@ -232,14 +232,15 @@ std::vector<Report> Instance::run (int blocks)
 
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto sample = 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
+            const auto sample =
+                inputSignal ? inputSignal (position + i) : 0.1f * std::sin (0.05f * (float) (b * blockSize + i));
             audioIn[0][(size_t) i] = sample;
             audioIn[1][(size_t) i] = sample;
         }
         bundle.descriptor()->run (handle, (uint32_t) blockSize);
-        for (size_t channel = 0; channel < audioOut.size(); ++channel)
-            renderedOutput[channel].insert (renderedOutput[channel].end(), audioOut[channel].begin(),
-                                            audioOut[channel].begin() + blockSize);
+        position += blockSize;
+        for (size_t ch = 0; ch < audioOut.size(); ++ch)
+            renderedOutput[ch].insert (renderedOutput[ch].end(), audioOut[ch].begin(), audioOut[ch].end());
 
         if (out->atom.type != urids.map (LV2_ATOM__Sequence))
             continue;

@@ -11,6 +11,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,7 +99,15 @@ public:
     void hostSets (const std::string& property, LV2_URID type, float value);
     // Runs blocks of a quiet tone; returns what the plug-in reported on its control output.
     std::vector<Report> run (int blocks = 1);
-    // Both output channels of the last run, block after block.
+    // The host's bypass: the port designated lv2:enabled (1 runs the plug-in, 0 bypasses it).
+    void setEnabled (bool on) { enabled = on ? 1.0f : 0.0f; }
+    // What the plug-in wrote to its latency port in the last run.
+    float reportedLatency() const { return latency; }
+    // What both input channels carry from now on, by sample index counted over every block run
+    // since construction; without it, the quiet tone.
+    void feed (std::function<float (long)> signal) { inputSignal = std::move (signal); }
+    long samplesRun() const { return position; }
+    // Both output channels of the last run call, block after block.
     const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
 
     State save();
@@ -123,10 +132,13 @@ private:
     LV2_Handle handle = nullptr;
     bool active = false;
 
-    std::vector<std::vector<float>> audioIn, audioOut, renderedOutput;
+    std::vector<std::vector<float>> audioIn, audioOut;
     std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     std::vector<Message> pending;
+    std::function<float (long)> inputSignal;
+    long position = 0;
+    std::vector<std::vector<float>> renderedOutput;
 
     int32_t maxBlockOption;
     std::vector<LV2_Options_Option> options;

@@ -241,6 +241,175 @@ TEST_F (Vst3HostOrder, RestoredStateReportsItsLatencyBeforeTheFirstBlock)
     }
 }
 
+// The host compensates the latency it was last told, bypassed or not (the framework's bypass
+// parameter, which Ardour's bypass and a reopened session set): the bypassed output must be the
+// input delayed by exactly that, whatever the order of prepare, restore, bypass and HQ switch.
+TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
+{
+    // The framework's VST3 state carries its bypass: a state saved bypassed restores bypassed.
+    std::vector<char> hqOn, hqOff, hqOnBypassed, hqOffBypassed;
+    {
+        auto source = makeInstance();
+        ASSERT_TRUE (source->hasBypassParameter());
+        source->prepare (rate, block);
+        source->setProcessing (true);
+        const auto hq = idOf (*source, "HQ");
+        source->hostSets (hq, 1.0);
+        source->process (4);
+        hqOn = source->getState();
+        source->hostBypasses (true);
+        source->process (4);
+        hqOnBypassed = source->getState();
+        source->hostSets (hq, 0.0);
+        source->process (4);
+        hqOffBypassed = source->getState();
+        source->hostBypasses (false);
+        source->process (4);
+        hqOff = source->getState();
+    }
+    ASSERT_NE (hqOn, hqOnBypassed) << "the bypass is not part of the state: the reopened-bypassed case proves nothing";
+
+    Steinberg::uint32 hqLatency = 0;
+    {
+        auto reference = makeInstance();
+        ASSERT_TRUE (reference->setState (hqOn));
+        reference->prepare (rate, block);
+        hqLatency = reference->latencySamples();
+    }
+    ASSERT_GT (hqLatency, 0u) << "HQ on reports no latency: the cases below would prove nothing";
+
+    enum class Step
+    {
+        prepare,
+        restoreHqOn,
+        restoreHqOff,
+        restoreHqOnBypassed,
+        restoreHqOffBypassed,
+        switchHqOn,
+        switchHqOff,
+        bypass,
+        unbypass,
+        run,
+        settle // long enough for a latency the audio thread noted to reach the host
+    };
+    struct Case
+    {
+        const char* order;
+        std::vector<Step> steps;
+        Steinberg::uint32 expected;
+    };
+    using S = Step;
+    const Case cases[] = {
+        { "prepared, restored with HQ on, bypassed", { S::prepare, S::restoreHqOn, S::bypass }, hqLatency },
+        { "restored with HQ on, prepared, bypassed", { S::restoreHqOn, S::prepare, S::bypass }, hqLatency },
+        { "a session reopened bypassed: prepared, restored bypassed with HQ on",
+          { S::prepare, S::restoreHqOnBypassed },
+          hqLatency },
+        { "prepared, restored with HQ on, run, restored with HQ off, bypassed",
+          { S::prepare, S::restoreHqOn, S::run, S::restoreHqOff, S::bypass },
+          0u },
+        { "prepared, restored with HQ on, run, restored bypassed with HQ off",
+          { S::prepare, S::restoreHqOn, S::run, S::restoreHqOffBypassed },
+          0u },
+        { "prepared, restored bypassed with HQ on, run, restored bypassed with HQ off",
+          { S::prepare, S::restoreHqOnBypassed, S::run, S::restoreHqOffBypassed },
+          0u },
+        { "prepared, run, HQ switched on, run, bypassed",
+          { S::prepare, S::run, S::switchHqOn, S::run, S::settle, S::bypass },
+          hqLatency },
+        { "prepared, run, HQ on, run, HQ off, run, bypassed",
+          { S::prepare, S::run, S::switchHqOn, S::run, S::settle, S::switchHqOff, S::run, S::settle, S::bypass },
+          0u },
+        { "prepared, run, bypassed, HQ switched on while bypassed",
+          { S::prepare, S::run, S::bypass, S::run, S::switchHqOn },
+          0u },
+        { "prepared, HQ on, run, bypassed, HQ switched off while bypassed",
+          { S::prepare, S::switchHqOn, S::run, S::settle, S::bypass, S::run, S::switchHqOff },
+          hqLatency },
+        { "bypassed, HQ on while bypassed, bypass off, run, bypassed again",
+          { S::prepare, S::bypass, S::run, S::switchHqOn, S::run, S::unbypass, S::run, S::settle, S::bypass },
+          hqLatency },
+    };
+
+    // No period, no repeat: any other delay shows.
+    const auto signal = [] (long n) { return (float) ((n * 7919 + 13) % 2003 - 1001) / 4096.0f; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.order);
+        auto instance = makeInstance();
+        instance->feed (signal);
+        const auto hq = idOf (*instance, "HQ");
+        bool processing = false;
+        const auto run = [&] (int blocks)
+        {
+            if (! processing)
+                instance->setProcessing (true);
+            processing = true;
+            instance->process (blocks);
+        };
+
+        for (const auto step : c.steps)
+        {
+            switch (step)
+            {
+                case S::prepare:
+                    instance->prepare (rate, block);
+                    break;
+                case S::restoreHqOn:
+                    ASSERT_TRUE (instance->setState (hqOn));
+                    break;
+                case S::restoreHqOff:
+                    ASSERT_TRUE (instance->setState (hqOff));
+                    break;
+                case S::restoreHqOnBypassed:
+                    ASSERT_TRUE (instance->setState (hqOnBypassed));
+                    break;
+                case S::restoreHqOffBypassed:
+                    ASSERT_TRUE (instance->setState (hqOffBypassed));
+                    break;
+                case S::switchHqOn:
+                    instance->hostSets (hq, 1.0);
+                    break;
+                case S::switchHqOff:
+                    instance->hostSets (hq, 0.0);
+                    break;
+                case S::bypass:
+                    instance->hostBypasses (true);
+                    break;
+                case S::unbypass:
+                    instance->hostBypasses (false);
+                    break;
+                case S::run:
+                    run (4);
+                    break;
+                case S::settle:
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                    break;
+            }
+        }
+
+        const auto told = instance->latencySamples();
+        EXPECT_EQ (told, c.expected) << "the case does not reach the latency it is about";
+
+        const long start = instance->samplesProcessed();
+        run (8);
+        ASSERT_EQ (instance->latencySamples(), told) << "the latency changed while bypassed";
+
+        // From its first `told` samples on (before them the plug-in holds what it heard earlier),
+        // the output is the input moved by exactly `told`: the samples are copied, not computed.
+        const auto& out = instance->rendered();
+        ASSERT_EQ (out.size(), 2u);
+        int mismatches = 0;
+        for (size_t ch = 0; ch < out.size(); ++ch)
+            for (size_t i = told; i < out[ch].size(); ++i)
+                if (out[ch][i] != signal (start + (long) i - (long) told) && mismatches++ == 0)
+                    ADD_FAILURE() << "channel " << ch << ", sample " << i << ": " << out[ch][i] << " where the input "
+                                  << told << " samples earlier was " << signal (start + (long) i - (long) told);
+        EXPECT_EQ (mismatches, 0);
+    }
+}
+
 // A VST3 host takes an edit as the user's: it marks the session modified and, armed, writes
 // automation. Neither an insert nor a session reopened may send one.
 TEST_F (Vst3HostOrder, InsertAndRestoreSendTheHostNoEdit)

@@ -204,8 +204,15 @@ Instance::Instance (Module& module)
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {
         Vst::ParameterInfo info {};
-        if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+        if (controller->getParameterInfo (i, info) != kResultOk)
+            continue;
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) == 0)
             parameterIds[toUtf8 (info.title)] = info.id;
+        else
+        {
+            bypassId = info.id;
+            hasBypass = true;
+        }
     }
 
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
@@ -296,7 +303,9 @@ void Instance::process (int numBlocks)
     {
         // A quiet tone, so the gate and the meters have something to do.
         for (int i = 0; i < blockSize; ++i)
-            inputChannels[0][i] = inputChannels[1][i] = 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
+            inputChannels[0][i] = inputChannels[1][i] =
+                inputSignal ? inputSignal (position + i) : 0.1f * (float) ((block * blockSize + i) % 96 < 48 ? 1 : -1);
+        position += blockSize;
 
         Vst::AudioBusBuffers inputs, outputs_;
         inputs.numChannels = hostChannels;
@@ -339,6 +348,12 @@ void Instance::hostSets (ParamID id, ParamValue value)
 {
     controller->setParamNormalized (id, value);
     inputChanges.add (id, value);
+}
+
+void Instance::hostBypasses (bool bypassed)
+{
+    if (hasBypass)
+        hostSets (bypassId, bypassed ? 1.0 : 0.0);
 }
 
 bool Instance::setParamFromText (ParamID id, const std::u16string& text)

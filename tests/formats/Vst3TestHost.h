@@ -7,6 +7,7 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -146,6 +147,14 @@ public:
     const std::vector<std::vector<float>>& rendered() const { return renderedOutput; }
     // A value set by the host: its controller value and an input change of the next block.
     void hostSets (ParamID id, ParamValue value);
+    // The host's own bypass (the parameter the framework adds), from the next block on.
+    bool hasBypassParameter() const { return hasBypass; }
+    void hostBypasses (bool bypassed);
+    // What every input channel carries from now on, by sample index counted over every block
+    // processed since construction; without it, blocks carry a quiet square wave.
+    void feed (std::function<float (long)> signal) { inputSignal = std::move (signal); }
+    // Samples processed per channel since construction.
+    long samplesProcessed() const { return position; }
     bool setParamFromText (ParamID id, const std::u16string& text);
 
     ParamValue controllerValue (ParamID id) const { return controller->getParamNormalized (id); }
@@ -165,6 +174,10 @@ private:
     HostApplication hostApplication;
     ParamChanges inputChanges, outputChanges;
     std::map<std::string, ParamID> parameterIds;
+    ParamID bypassId = 0;
+    bool hasBypass = false;
+    std::function<float (long)> inputSignal;
+    long position = 0;
     int blockSize = 0;
     int hostChannels = 2;
     std::vector<float> audio;

@@ -1,3 +1,4 @@
+#include "engine/AudioPath.h"
 #include "support/HostileDocuments.h"
 #include "support/TestEnvironment.h"
 #include "tools/signal/TestPhrase.h"
@@ -322,6 +323,62 @@ TEST_F (HostTool, BypassedBlocksOfEveryScheduleGiveTheInputBack)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < length; ++i)
                 ASSERT_EQ (rendered.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
+}
+
+// A host compensates the latency the plug-in reported; bypassed, the plug-in must delay its
+// input by just that. HQ set on the command line is in place when the host prepares, as a
+// restored state's HQ is, so both report and delay alike.
+TEST_F (HostTool, BypassedRenderIsDelayedByTheLatencyOfItsHq)
+{
+    constexpr double rate = 44100.0;
+    constexpr int length = 4001;
+    const auto input = file ("input.wav");
+    writeWav (input, 2, rate, 16, length,
+              [] (int ch, int i) { return (float) ((i * 7919 + ch * 3) % 2003 - 1001) / 4096.0f; });
+    const auto expected = readWav (input);
+
+    const auto hqState = file ("hq.state");
+    ASSERT_EQ (runHost ({ "--set", "HQ=1", "--state-out", path (hqState) }).exitCode, 0);
+
+    const int hqLatency = AudioPath().latencySamplesFor (true);
+    ASSERT_GT (hqLatency, 0) << "HQ brings no latency: the cases below would prove nothing";
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        int latency;
+    };
+    const Case cases[] = {
+        { "HQ off", {}, 0 },
+        { "HQ on from --set", { "--set", "HQ=1" }, hqLatency },
+        { "HQ on from a saved state", { "--state-in", path (hqState) }, hqLatency },
+        { "HQ on from a saved state, off from --set", { "--state-in", path (hqState), "--set", "HQ=0" }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto output = file ("bypassed.wav");
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--bypass", "--block", "64", "-i", path (input), "-o", path (output) });
+        const auto run = runHost (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        // The samples are copied, not computed: exactly the input, moved.
+        const auto rendered = readWav (output);
+        ASSERT_EQ (rendered.getNumSamples(), length);
+        int mismatches = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const float want = i >= c.latency ? expected.getSample (ch, i - c.latency) : 0.0f;
+                if (rendered.getSample (ch, i) != want && mismatches++ == 0)
+                    ADD_FAILURE() << "channel " << ch << ", sample " << i << ": " << rendered.getSample (ch, i)
+                                  << " where the input delayed by " << c.latency << " is " << want;
+            }
+        EXPECT_EQ (mismatches, 0);
     }
 }
 

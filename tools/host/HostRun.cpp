@@ -72,8 +72,10 @@ juce::Result renderWithRealInstance (const HostOptions& options, const Processor
     if (options.presetFile != juce::File())
         session.loadPreset (options.presetFile);
 
-    session.prepare (input.getSampleRate(), options.blockSize);
+    // Values given on the command line are the session's own, in place before the prepare as a
+    // restored state's are: the latency reported there is that of the HQ they set.
     session.setParameters (options.parameterValues);
+    session.prepare (input.getSampleRate(), options.blockSize);
 
     if (options.openEditor && (outcome = session.openEditor()).failed())
         return outcome;

@@ -385,21 +385,22 @@ void AudioPath::processBypassed (juce::AudioBuffer<float>& buffer, int numInputs
     // The host compensates the latency it was told, which may differ from the wet path's for a
     // while (a restored state, an HQ switch not yet reported): the bypassed signal must arrive
     // just as late as the host expects. The dry rings carry the input history across both
-    // transitions.
-    if (reportedLatency <= 0 || preparedBlockSize == 0)
+    // transitions, and across a latency that grows while bypassed, so they hear every sample.
+    if (preparedBlockSize == 0)
         return;
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& line = dryDelay[(size_t) ch];
-        const int latency = juce::jmin (reportedLatency, line.capacity - 1);
+        const int latency = juce::jlimit (0, line.capacity - 1, reportedLatency);
         float* samples = buffer.getWritePointer (ch);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             line.push (std::isfinite (samples[i]) ? samples[i] : 0.0f);
-            samples[i] = line.past (latency);
+            if (latency > 0)
+                samples[i] = line.past (latency);
         }
     }
 }

@@ -326,6 +326,9 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
         { "prepared, HQ on, run, bypassed, HQ switched off while bypassed",
           { S::prepare, S::switchHqOn, S::run, S::settle, S::bypass, S::run, S::switchHqOff },
           hqLatency },
+        { "prepared, run, bypassed, run, restored bypassed with HQ on",
+          { S::prepare, S::run, S::bypass, S::run, S::restoreHqOnBypassed },
+          hqLatency },
         { "bypassed, HQ on while bypassed, bypass off, run, bypassed again",
           { S::prepare, S::bypass, S::run, S::switchHqOn, S::run, S::unbypass, S::run, S::settle, S::bypass },
           hqLatency },
@@ -396,16 +399,18 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
         run (8);
         ASSERT_EQ (instance->latencySamples(), told) << "the latency changed while bypassed";
 
-        // From its first `told` samples on (before them the plug-in holds what it heard earlier),
-        // the output is the input moved by exactly `told`: the samples are copied, not computed.
+        // The output is the input moved by exactly `told`, from the first sample on: the plug-in
+        // has heard every sample since the prepare, bypassed or not (before it, silence). The
+        // samples are copied, not computed.
         const auto& out = instance->rendered();
         ASSERT_EQ (out.size(), 2u);
+        const auto heard = [&] (long n) { return n < 0 ? 0.0f : signal (n); };
         int mismatches = 0;
         for (size_t ch = 0; ch < out.size(); ++ch)
-            for (size_t i = told; i < out[ch].size(); ++i)
-                if (out[ch][i] != signal (start + (long) i - (long) told) && mismatches++ == 0)
+            for (size_t i = 0; i < out[ch].size(); ++i)
+                if (out[ch][i] != heard (start + (long) i - (long) told) && mismatches++ == 0)
                     ADD_FAILURE() << "channel " << ch << ", sample " << i << ": " << out[ch][i] << " where the input "
-                                  << told << " samples earlier was " << signal (start + (long) i - (long) told);
+                                  << told << " samples earlier was " << heard (start + (long) i - (long) told);
         EXPECT_EQ (mismatches, 0);
     }
 }

@@ -69,7 +69,7 @@ install_bundle() {
         *) fail "unknown plug-in type $type" ;;
     esac
     # Where its code lies in a hung run's stacks: loaded through the link or from the bundle.
-    plugin_bundles+=("$bundle" "$HOME/.$(tr 'A-Z' 'a-z' <<<"$type")/Tallowfen.$(tr 'A-Z' 'a-z' <<<"$type")")
+    plugin_bundles+=("$bundle" "$HOME/.${type,,}/Tallowfen.${type,,}")
 }
 
 # PID and every process below it.

@@ -64,6 +64,7 @@ complete_render() {
     echo "$file holds all $frames frames, and every sample is checked against the tone"
 }
 
+# Makes the session of one format (VST3, LV2, or none: no plug-in) and renders it.
 render() {
     local type=$1 plugin=$2 session=$work/sessions/$1
     no_session() { rm -rf "$session"; }
@@ -72,8 +73,14 @@ render() {
         run_ardour "$work/create-$type.log" "$ardour_lua" "$hosts_dir/ardour-session.lua"
     grep -q '<Locations/>' "$session/$type.ardour" || fail "$type: unexpected locations in the session"
     sed -i "s|<Locations/>|$session_range|" "$session/$type.ardour"
-    # The export hangs now and then: each attempt starts from the session as saved.
     cp -a "$session" "$session.saved"
+    export_render "$type"
+}
+
+# Exports a saved session again. The export hangs now and then: each attempt starts from the
+# session as saved.
+export_render() {
+    local type=$1 session=$work/sessions/$1
     session_as_saved() { rm -rf "$session" "$work/$type.wav" && cp -a "$session.saved" "$session"; }
     local dry_abort=
     [ "$type" = none ] && dry_abort="complete_render $work/$type.wav"
@@ -114,25 +121,30 @@ for control in "${controls[@]}"; do host_values+=(--set "${control#*|}"); done
     "${host_values[@]}" >"$work/reference.log" 2>&1 || { cat "$work/reference.log" >&2; fail "the headless host failed"; }
 samples_of "$work/reference.wav" >"$work/reference.txt"
 
-# Where the render with no plug-in has transport sample 0, and the gain of the track's panner:
-# the tone is 0 there and the first sample after it is not. Every sample must then be the tone:
-# float rounding of the source, the panner and that gain stays below 1e-7 of the tone's peak of
-# 0.3, while a sample's shift moves the tone by up to 3e-3 and a missing end by up to 4e-3.
-read -r start gain dry_error < <(awk -v frames="$frames" '
-    function tone(t,   k) { k = t % 24000; return 0.3 * exp(-k / 6000) * sin(2 * 3.141592653589793 * 110 * k / 48000) }
-    { x[n++] = $1 }
-    END {
-        for (s = 0; s < n && x[s] == 0; ++s) {}
-        s -= 1
-        if (n != frames || s < 0) { print -1, 0, 1; exit }
-        g = x[s + 1] / tone(1); worst = 0
-        for (i = 0; i < n; ++i) { d = x[i] - (i < s ? 0 : g * tone(i - s)); if (d < 0) d = -d; if (d > worst) worst = d }
-        printf "%d %.9g %.3g\n", s, g, worst
-    }' "$work/none.txt")
-[ "$start" -ge 0 ] || fail "the render with no plug-in has $(wc -l <"$work/none.txt") frames of $frames, or no tone"
-awk -v e="$dry_error" 'BEGIN { exit !(e <= 1e-6) }' \
-    || fail "the render with no plug-in is not the tone from file sample $start (largest difference $dry_error)"
-echo "$label: the render with no plug-in is the tone from file sample $start on (panner gain $gain, largest difference $dry_error)"
+# Where the render with no plug-in has transport sample 0 (start), and the gain of the track's
+# panner: the tone is 0 there and the first sample after it is not. Every sample must then be the
+# tone: float rounding of the source, the panner and that gain stays below 1e-7 of the tone's
+# peak of 0.3, while a sample's shift moves the tone by up to 3e-3 and a missing end by up to
+# 4e-3. Sets `reference` to what was found.
+read_reference() {
+    read -r start gain dry_error < <(awk -v frames="$frames" '
+        function tone(t,   k) { k = t % 24000; return 0.3 * exp(-k / 6000) * sin(2 * 3.141592653589793 * 110 * k / 48000) }
+        { x[n++] = $1 }
+        END {
+            for (s = 0; s < n && x[s] == 0; ++s) {}
+            s -= 1
+            if (n != frames || s < 0) { print -1, 0, 1; exit }
+            g = x[s + 1] / tone(1); worst = 0
+            for (i = 0; i < n; ++i) { d = x[i] - (i < s ? 0 : g * tone(i - s)); if (d < 0) d = -d; if (d > worst) worst = d }
+            printf "%d %.9g %.3g\n", s, g, worst
+        }' "$work/none.txt")
+    if [ "$start" -lt 0 ]; then
+        reference="the render with no plug-in has $(wc -l <"$work/none.txt") frames of $frames, or no tone"
+        return 1
+    fi
+    reference="the render with no plug-in is the tone from file sample $start on (panner gain $gain, largest difference $dry_error)"
+    awk -v e="$dry_error" 'BEGIN { exit !(e <= 1e-6) }' || { reference="$reference: it is not the tone"; return 1; }
+}
 
 # How far a format's render lies behind where the tone puts the plug-in's output, and the
 # relative difference left after that shift: the shift, up to 512 samples either way, that
@@ -158,19 +170,41 @@ place_of() {
         }' "$work/reference.txt" "$work/$1.txt"
 }
 
-# A render agrees with the plug-in's own output, at the shift found, within float rounding:
-# measured 1.2e-7 here (the panner's gain found from one sample), while a shift of one sample
-# leaves 2.5e-2.
-declare -A shifts rests
-places="transport sample 0 lies at file sample $start with no plug-in"
-for type in VST3 LV2; do
-    read -r "shifts[$type]" "rests[$type]" < <(place_of "$type")
-    places="$places, $type at $((start + shifts[$type])) (relative difference ${rests[$type]} there)"
-done
-for type in VST3 LV2; do
-    [ "${shifts[$type]}" = 0 ] || fail "the $type render lies ${shifts[$type]} samples behind the tone: $places"
-    awk -v r="${rests[$type]}" 'BEGIN { exit !(r <= 1e-5) }' || fail "the $type render is not the plug-in's output for the tone: $places"
-done
+# Each format's render must be the plug-in's output for the tone where the reference has it:
+# within float rounding, measured 1.2e-7 here (the panner's gain found from one sample), while a
+# shift of one sample leaves 2.5e-2. Sets `places` (where each render has the tone) and
+# `verdict` (why not).
+check_formats() {
+    local type shift rest
+    places="transport sample 0 lies at file sample $start with no plug-in"
+    verdict=
+    for type in VST3 LV2; do
+        read -r shift rest < <(place_of "$type")
+        places="$places, $type at $((start + shift)) (relative difference $rest there)"
+        [ -z "$verdict" ] || continue
+        if [ "$shift" != 0 ]; then
+            verdict="the $type render lies $shift samples behind the tone"
+        elif ! awk -v r="$rest" 'BEGIN { exit !(r <= 1e-5) }'; then
+            verdict="the $type render is not the plug-in's output for the tone"
+        fi
+    done
+    [ -z "$verdict" ]
+}
+
+# The render with no plug-in holds no code of ours: when it is not the tone, or when it has the
+# tone elsewhere than usual and the formats do not agree with it, Ardour's export of it is
+# tried once more; the formats' renders are never exported again.
+if ! read_reference || { [ "$start" != "$usual_start" ] && ! check_formats; }; then
+    echo "$label: $reference${places:+; $places}; the session with no plug-in is exported again"
+    first_reference="$reference${places:+ ($places)}"
+    places=
+    export_render none
+    read_reference || fail "$reference, and the first time $first_reference"
+    check_formats || fail "$verdict: $places; the first render with no plug-in: $first_reference"
+    echo "$label: note: Ardour's first export of the session with no plug-in was off, not the plug-in: $first_reference"
+fi
+echo "$label: $reference"
+check_formats || fail "$verdict: $places"
 
 paste "$work/VST3.all" "$work/LV2.all" | awk -v label="$label" '
     { n++; if ($1 == "" || $2 == "") short = 1

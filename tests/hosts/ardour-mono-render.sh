@@ -72,6 +72,9 @@ render() {
         TF_SOURCE="TF Test Pluck" before_each=no_session time_limit=90 \
         run_ardour "$work/create-$type.log" "$ardour_lua" "$hosts_dir/ardour-session.lua"
     grep -q '<Locations/>' "$session/$type.ardour" || fail "$type: unexpected locations in the session"
+    # Ardour connects a new track to the master bus in a thread of its own.
+    grep -q '<Connection other="Guitar/audio_out 1"/>' "$session/$type.ardour" \
+        || fail "$type: the track does not feed the master bus in the saved session"
     sed -i "s|<Locations/>|$session_range|" "$session/$type.ardour"
     cp -a "$session" "$session.saved"
     export_render "$type"
@@ -133,7 +136,7 @@ read_reference() {
         END {
             for (s = 0; s < n && x[s] == 0; ++s) {}
             s -= 1
-            if (n != frames || s < 0) { print -1, 0, 1; exit }
+            if (n != frames || s < 0 || s >= n - 1) { print -1, 0, 1; exit }
             g = x[s + 1] / tone(1); worst = 0
             for (i = 0; i < n; ++i) { d = x[i] - (i < s ? 0 : g * tone(i - s)); if (d < 0) d = -d; if (d > worst) worst = d }
             printf "%d %.9g %.3g\n", s, g, worst

@@ -98,6 +98,9 @@ if step == "create" then
 		end
 		wait_ms (1000)
 		print_values (processor:to_insert ())
+	else
+		-- The same time for Ardour to connect the new track to the master bus.
+		wait_ms (1500)
 	end
 elseif step == "reopen" then
 	session = load_session (folder, name)

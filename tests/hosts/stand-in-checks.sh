@@ -34,6 +34,7 @@ cases=(
     "plugin-late|no|the VST3 render lies 5 samples behind the tone: .*VST3 at 261 .*LV2 at 261 "
     "all-late|yes|note: Ardour's export put transport sample 0 at file sample 512 in this run, not at 256 as usual;!exported again"
     "dry-late-once|yes|tone from file sample 272 on .*VST3 at 256 .*; the session with no plug-in is exported again;note: Ardour's first export of the session with no plug-in was off;tone from file sample 256 on"
+    "dry-silent|no|the render with no plug-in has 96000 frames of 96000, or no tone, and the first time"
     "dry-late-always|no|the VST3 render lies -16 samples behind the tone: transport sample 0 lies at file sample 272 with no plug-in, VST3 at 256 .*LV2 at 256 .*the first render with no plug-in: .*file sample 272"
 )
 

@@ -196,7 +196,8 @@ check_formats() {
 
 # The render with no plug-in holds no code of ours: when it is not the tone, or when it has the
 # tone elsewhere than usual and the formats do not agree with it, Ardour's export of it is
-# tried once more; the formats' renders are never exported again.
+# tried once more. A format's render that is off fails the test, whatever a second export of it
+# shows.
 if ! read_reference || { [ "$start" != "$usual_start" ] && ! check_formats; }; then
     echo "$label: $reference${places:+; $places}; the session with no plug-in is exported again"
     first_reference="$reference${places:+ ($places)}"
@@ -207,7 +208,20 @@ if ! read_reference || { [ "$start" != "$usual_start" ] && ! check_formats; }; t
     echo "$label: note: Ardour's first export of the session with no plug-in was off, not the plug-in: $first_reference"
 fi
 echo "$label: $reference"
-check_formats || fail "$verdict: $places"
+if ! check_formats; then
+    # The format that is off is exported once more only to tell a shift that repeats from one
+    # that came once (as Ardour's late exports do); the test fails either way.
+    first="$verdict: $places"
+    type=${verdict#the }
+    type=${type%% *}
+    mv "$work/$type.wav" "$work/$type.first.wav"
+    echo "$label: $first; the $type session is exported again to see whether that repeats"
+    export_render "$type"
+    if check_formats; then
+        fail "$first; exported again, the $type render lies where the tone is: the shift came once"
+    fi
+    fail "$first; exported again: $verdict: $places"
+fi
 
 paste "$work/VST3.all" "$work/LV2.all" | awk -v label="$label" '
     { n++; if ($1 == "" || $2 == "") short = 1

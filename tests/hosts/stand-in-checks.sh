@@ -22,9 +22,10 @@ problem() {
 # mode | must pass (yes/no) | extended patterns its output must hold, separated by ";" (one
 # that starts with "!" must not match)
 cases=(
-    "done-then-abort|no|aborted \(exit 134\) after it printed that it was done \(log;work folder .* kept: "
+    "done-then-abort|no|aborted \(exit 134\) after it printed that it was done \(log;the stack of the crashing thread;work folder .* kept: "
     "dry-abort-whole|yes|aborted \(exit 134\) after it printed that it was done with no plug-in loaded, which cannot be ours; what it made counts: .*holds all 96000 frames;the same in both formats"
-    "dry-abort-cut|no|aborted with no plug-in loaded, and what it made does not count: .* is not whole;aborted \(exit 134\) after it printed that it was done \(log"
+    "dry-abort-cut|no|what it made does not count: .* is not whole; again;did not finish in three attempts"
+    "dry-abort-cut-once|yes|what it made does not count: .* is not whole; again;the same in both formats"
     "hang-once|yes|hung \(attempt 1;threads of process [0-9]+;Thread 1 ;Ardour's own hang; again"
     "hang-in-plugin|no|hung in the plug-in's code, in: Thread 2 .*butler;!attempt 2"
     "hang-in-plugin-source|no|hung in the plug-in's code, in: Thread 2 .*butler;!attempt 2"

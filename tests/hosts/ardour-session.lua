@@ -2,7 +2,7 @@
 -- dummy audio backend. The step, the session and the plug-in come from the environment:
 --   TF_STEP        create | reopen
 --   TF_SESSION     folder of the session (its name is the folder's last part)
---   TF_TYPE        VST3 | LV2
+--   TF_TYPE        VST3 | LV2 | none (create: a track with no plug-in, the source alone)
 --   TF_PLUGIN      the plug-in's name (VST3) or URI (LV2)
 --   TF_VALUES      "Name|ID=value;..." normalised (create); a VST3 control is found by its name,
 --                  an LV2 one (a property) by the parameter's ID at the end of its URI
@@ -13,7 +13,12 @@
 local step = os.getenv ("TF_STEP")
 local folder = os.getenv ("TF_SESSION")
 local name = folder:match ("([^/]+)/*$")
-local plugin_type = os.getenv ("TF_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local plugin_types = { VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2, none = false }
+local plugin_type = plugin_types[os.getenv ("TF_TYPE")]
+if plugin_type == nil then
+	print ("FAIL unknown plug-in type " .. tostring (os.getenv ("TF_TYPE")))
+	os.exit (1)
+end
 local plugin_id = os.getenv ("TF_PLUGIN")
 
 local function fail (why)
@@ -78,20 +83,25 @@ if step == "create" then
 		source:activate ()
 		position = position + 1
 	end
-	local processor = ARDOUR.LuaAPI.new_plugin (session, plugin_id, plugin_type, "")
-	if processor:isnil () then fail ("the plug-in is not found") end
-	track:add_processor_by_index (processor, position, nil, true)
-	processor:activate ()
-	-- As a user would: the plug-in shows up, then its knobs are turned.
-	wait_ms (500)
-	local controls = controls_of (processor:to_insert ())
-	for control_name, id, value in string.gmatch (os.getenv ("TF_VALUES"), "([^|;]+)|([^=;]+)=([^;]+)") do
-		local entry = controls[control_name] or controls["property-" .. plugin_id .. ":" .. id]
-		if not entry then fail ("no control " .. control_name) end
-		entry.control:set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+	if plugin_type then
+		local processor = ARDOUR.LuaAPI.new_plugin (session, plugin_id, plugin_type, "")
+		if processor:isnil () then fail ("the plug-in is not found") end
+		track:add_processor_by_index (processor, position, nil, true)
+		processor:activate ()
+		-- As a user would: the plug-in shows up, then its knobs are turned.
+		wait_ms (500)
+		local controls = controls_of (processor:to_insert ())
+		for control_name, id, value in string.gmatch (os.getenv ("TF_VALUES"), "([^|;]+)|([^=;]+)=([^;]+)") do
+			local entry = controls[control_name] or controls["property-" .. plugin_id .. ":" .. id]
+			if not entry then fail ("no control " .. control_name) end
+			entry.control:set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+		end
+		wait_ms (1000)
+		print_values (processor:to_insert ())
+	else
+		-- The same time for Ardour to connect the new track to the master bus.
+		wait_ms (1500)
 	end
-	wait_ms (1000)
-	print_values (processor:to_insert ())
 elseif step == "reopen" then
 	session = load_session (folder, name)
 	if not session then fail ("cannot load the session") end

@@ -46,6 +46,16 @@ protected:
         return instance;
     }
 
+    // The latency a new instance reports with `state` restored before its first prepare, where
+    // the state's values are taken over.
+    static Steinberg::uint32 latencyOfRestored (const std::vector<char>& state)
+    {
+        auto reference = makeInstance();
+        EXPECT_TRUE (reference->setState (state));
+        reference->prepare (rate, block);
+        return reference->latencySamples();
+    }
+
     static ParamID idOf (const Instance& instance, const std::string& title)
     {
         const auto found = instance.parameters().find (title);
@@ -162,14 +172,7 @@ TEST_F (Vst3HostOrder, RestoredStateReportsItsLatencyBeforeTheFirstBlock)
     ASSERT_FALSE (hqOn.empty());
     ASSERT_NE (hqOn, hqOff);
 
-    // Restored before the first prepare, the state's values are taken over there.
-    Steinberg::uint32 hqLatency = 0;
-    {
-        auto reference = makeInstance();
-        ASSERT_TRUE (reference->setState (hqOn));
-        reference->prepare (rate, block);
-        hqLatency = reference->latencySamples();
-    }
+    const auto hqLatency = latencyOfRestored (hqOn);
     ASSERT_GT (hqLatency, 0u) << "HQ on reports no latency: the cases below would prove nothing";
 
     enum class Step
@@ -269,13 +272,7 @@ TEST_F (Vst3HostOrder, BypassDelaysByTheLatencyTheHostWasTold)
     }
     ASSERT_NE (hqOn, hqOnBypassed) << "the bypass is not part of the state: the reopened-bypassed case proves nothing";
 
-    Steinberg::uint32 hqLatency = 0;
-    {
-        auto reference = makeInstance();
-        ASSERT_TRUE (reference->setState (hqOn));
-        reference->prepare (rate, block);
-        hqLatency = reference->latencySamples();
-    }
+    const auto hqLatency = latencyOfRestored (hqOn);
     ASSERT_GT (hqLatency, 0u) << "HQ on reports no latency: the cases below would prove nothing";
 
     enum class Step

@@ -197,7 +197,9 @@ TEST (XmlFile, ReplacingKeepsLinksAndPermissionsAndLeavesReadOnlyFilesAlone)
         { "missing folder", [] (auto& in, auto&) { return in.deleteRecursively(); }, nullptr, 0 },
     };
 
-    const char* text = "<new/>";
+    // Saved three times, as a user saves the same file again: each save finds what the last one
+    // left and keeps it the same way.
+    const char* texts[] = { "<new/>", "<again/>", "<third/>" };
 
     for (const auto& c : cases)
     {
@@ -209,16 +211,20 @@ TEST (XmlFile, ReplacingKeepsLinksAndPermissionsAndLeavesReadOnlyFilesAlone)
         ASSERT_TRUE (c.arrange (in, elsewhere));
 
         auto expected = treeOf (scratch.folder);
-        if (c.landsIn != nullptr)
-            expected[c.landsIn] = describeFile (c.modeAfterward, text);
+        for (const auto* text : texts)
+        {
+            SCOPED_TRACE (text);
+            if (c.landsIn != nullptr)
+                expected[c.landsIn] = describeFile (c.modeAfterward, text);
 
-        FifoWatchdog watchdog ({ elsewhere.getChildFile ("pipe"), in.getChildFile ("Mine.cvp") });
-        EXPECT_EQ (XmlFile::replaceWith (in.getChildFile ("Mine.cvp"), bytesOf (text)), c.landsIn != nullptr);
-        EXPECT_TRUE (watchdog.finishedInTime()) << "the writer opened the FIFO";
+            FifoWatchdog watchdog ({ elsewhere.getChildFile ("pipe"), in.getChildFile ("Mine.cvp") });
+            EXPECT_EQ (XmlFile::replaceWith (in.getChildFile ("Mine.cvp"), bytesOf (text)), c.landsIn != nullptr);
+            EXPECT_TRUE (watchdog.finishedInTime()) << "the writer opened the FIFO";
 
-        // Links stay as they were, a failed write leaves everything as it was, and no temporary
-        // file is left behind.
-        EXPECT_EQ (treeOf (scratch.folder), expected);
+            // Links stay as they were, a failed write leaves everything as it was, and no
+            // temporary file is left behind.
+            EXPECT_EQ (treeOf (scratch.folder), expected);
+        }
     }
 }
 
